@@ -1,0 +1,69 @@
+#pragma once
+// Text files by the door's rules: a line ends at CR, CR LF or LF alone; Ctrl-Z or the physical
+// end ends the file; texts are at most 255 bytes; lines are written with CR LF.
+//
+// Errors are handled in one of two ways. A tested file holds its error in the one held-error
+// slot: until TakeIoResult() takes it, every reading step on any file does nothing (texts come
+// back empty, numbers 0). An unchecked file ends the program at once through pc::RunError with
+// the DOS error number as exit code and a one-line report.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+enum class IoCheck { kTested, kUnchecked };
+
+// DOS error numbers.
+namespace dos_error {
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kDiskRead = 100;
+inline constexpr int kDiskWrite = 101;
+inline constexpr int kFileNotOpen = 103;
+inline constexpr int kNotOpenForInput = 104;
+inline constexpr int kNotOpenForOutput = 105;
+inline constexpr int kInvalidNumber = 106;
+}  // namespace dos_error
+
+// The held error of tested operations, 0 when none; taking it clears it.
+int TakeIoResult();
+
+class TextFile {
+ public:
+  TextFile(std::string name, IoCheck check);
+  ~TextFile();  // closes without reporting
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
+
+  // Opening. The result is also handled by the file's IoCheck.
+  void OpenRead();    // read only
+  void Create();      // a new empty file, or an existing one cut to 0 bytes
+  void OpenAppend();  // an existing file; a Ctrl-Z in its last 128 bytes cuts it there
+  void Close();
+  bool IsOpen() const;
+
+  // Reading steps; each starts where the previous one stopped.
+  std::string ReadText();  // up to the line end, at most 255 bytes, then past the line end
+  // Skips bytes up to 0x20, takes the following run above 0x20 as a signed 32-bit decimal or
+  // "$" hexadecimal number, then moves past the end of that line. End of file: 0, no error.
+  int32_t ReadNumber();
+  void SkipLines(int count);
+  bool ReadTextIs(const std::string& literal) { return ReadText() == literal; }
+  bool AtEnd();  // at Ctrl-Z or the physical end
+
+  void WriteLine(const std::string& text);
+  void Write(const std::string& text);
+
+  const std::string& name() const { return name_; }
+
+ private:
+  struct State;
+  void Fail(int errorNumber);
+  std::string name_;
+  IoCheck check_;
+  State* state_;
+};
+
+// Text to number: leading blanks skipped, then the rest as a whole must be an optional sign and
+// decimal digits or "$" and hex digits (32 bits); anything else, or an empty text, gives 0.
+int32_t TextToNumber(const std::string& text);

@@ -1,0 +1,12 @@
+#pragma once
+// The door's event loop: every wait for a key passes through DoorReadKey, which also keeps the
+// status line's clock, the inactivity and time limits, the carrier watch and the sysop's keys.
+#include <cstdint>
+#include <string>
+
+uint8_t DoorReadKey();
+// One line of at most maxLength characters (0 or less: 80) with echo, without the closing CR.
+void DoorReadLine(std::string& text, int16_t maxLength);
+// Called when the local keyboard has a key: an ordinary key is returned, an extended one is
+// served as a hot key and gives 0.
+uint8_t ReadLocalKey();

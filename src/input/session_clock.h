@@ -1,0 +1,12 @@
+#pragma once
+// The session clock: the time of day in seconds, and minutes used and left since the time of
+// entry, across one midnight.
+#include <cstdint>
+
+inline constexpr int32_t kSecondsPerDay = 86400;
+
+int32_t SecondsOfDay();  // hour * 3600 + minute * 60 + second from the DOS clock
+// Seconds from mark to now; a now before the mark means the clock has passed midnight.
+int32_t SecondsSince(int32_t mark);
+int16_t MinutesUsed();
+int16_t TimeLeft();

@@ -1,0 +1,91 @@
+#include "input/status_line.h"
+
+#include <string>
+
+#include "door/session.h"
+#include "input/session_clock.h"
+#include "pc/machine.h"
+
+namespace {
+
+constexpr uint8_t kStatusAttr = 0x70;
+constexpr uint16_t kCursorOff = 0x2000;
+
+std::string RightAligned(int value, std::size_t width) {
+  std::string text = std::to_string(value);
+  if (text.size() < width) text.insert(0, width - text.size(), ' ');
+  return text;
+}
+
+void WriteAt(int column, int row, const std::string& text) {
+  pc::Console().GotoXY(column, row);
+  pc::Console().Write(text);
+}
+
+void DrawNormalPage() {
+  const int used = MinutesUsed();
+  WriteAt(2, 1, session.userName + " ");
+  WriteAt(40 - static_cast<int>(session.programName.size() / 2), 1, session.programName);
+  WriteAt(66, 1, "Time On  : " + RightAligned(used, 3));
+  WriteAt(2, 2, "Security Level: " + std::to_string(session.securityLevel));
+  WriteAt(33, 2, "[HOME] For Help");
+  const std::string rate =
+      session.baudRate != 0 ? "(" + std::to_string(session.baudRate) + ")" : "(LOCAL)";
+  WriteAt(55 - static_cast<int>(rate.size() / 2), 2, rate);
+  WriteAt(66, 2, "Time Left :" + RightAligned(session.minutesLeft - MinutesUsed(), 3));
+}
+
+void DrawHelpPage() {
+  WriteAt(2, 1, "[F6] Take 5 Minutes");
+  WriteAt(30, 1, "[ALT]+[D] Drop To DOS");
+  WriteAt(65, 1, "[F9] Quit Door");
+  WriteAt(2, 2, "[F7] Give 5 Minutes");
+  WriteAt(30, 2, "[F10] Chat Mode");
+}
+
+void SetCursorShape(uint16_t shape) {
+  pc::Registers r;
+  r.setAh(0x01);
+  r.cx = shape;
+  pc::Intr(0x10, r);
+}
+
+void ReadCursorShapeOnce() {
+  if (session.savedCursorShape != -1) return;
+  pc::Registers r;
+  r.setAh(0x03);
+  r.bx = 0;  // page 0
+  pc::Intr(0x10, r);
+  session.savedCursorShape = static_cast<int16_t>(r.cx);
+}
+
+}  // namespace
+
+void HideCursor() {
+  ReadCursorShapeOnce();
+  SetCursorShape(kCursorOff);
+}
+
+void RestoreCursor() {
+  ReadCursorShapeOnce();
+  SetCursorShape(static_cast<uint16_t>(session.savedCursorShape));
+}
+
+void StatusLine(bool clearFirst) {
+  pc::TextScreen& screen = pc::Console();
+  HideCursor();
+  const int column = screen.WhereX();
+  const int row = screen.WhereY();
+  const uint8_t attr = screen.localAttr;
+  screen.Window(1, 24, 80, 25);
+  screen.localAttr = kStatusAttr;
+  if (clearFirst) screen.ClrScr();
+  if (session.statusHelpShown)
+    DrawHelpPage();
+  else
+    DrawNormalPage();
+  screen.Window(1, 1, 80, 23);
+  screen.GotoXY(column, row);
+  screen.localAttr = attr;
+  RestoreCursor();
+}

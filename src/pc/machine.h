@@ -1,0 +1,129 @@
+#pragma once
+// The modelled PC and the calls the door makes into it. Interrupts are taken between those
+// calls, as a real CPU takes them between instructions.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/cpu.h"
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/pic.h"
+#include "pc/port_bus.h"
+#include "pc/text_screen.h"
+#include "pc/uart.h"
+
+namespace pc {
+
+// Thrown to end the program; main and the test fixture catch it.
+struct ProgramEnd {
+  int exitCode;
+};
+
+inline constexpr std::array<uint16_t, 4> kComBase = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+inline constexpr std::array<int, 4> kComIrq = {4, 3, 4, 3};
+
+class Machine {
+ public:
+  explicit Machine(Host& host);
+  ~Machine();
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // The machine that the door's calls reach.
+  static Machine& Current();
+  static void MakeCurrent(Machine* machine);
+
+  Host& host;
+  PortBus ports;
+  InterruptControllers pics;
+  Cpu cpu;
+  TextScreen screen;
+  Keyboard keyboard;
+  DosState dos;
+
+  Uart16550& Com(int number) { return *uarts_[number - 1]; }  // 1-4
+  void ConnectCom(int number, SerialLine* line) { Com(number).Connect(line); }
+  // Puts COM n on another interrupt line, as a jumper on the card would.
+  void WireComIrq(int number, int irq);
+
+  // Interrupt delivery and idle accounting, called on each entry from the door.
+  void DeliverInterrupts();
+  void NotePoll();
+  void NoteProgress() { pollStreak_ = 0; }
+
+  int64_t NowMs() { return host.NowMs(); }
+  int64_t MsOfDay() { return NowMs() % kMsPerDay; }
+  uint16_t TickWord();
+  int64_t NextTickMs();
+
+  // The vectors the program's start-up code took over, swapped around running a program.
+  void SwapVectors();
+  uint8_t* VideoMemory(uint16_t segment);
+
+  // Exit procedures, run once on every end of the program.
+  std::vector<InterruptHandler> exitProcedures;
+  bool exiting = false;
+
+  static constexpr int64_t kMsPerDay = 86'400'000;
+  static constexpr int kIdleStreak = 8;
+
+ private:
+  void RaiseComLine(int number, bool raised);
+  void WaitIdle();
+
+  std::array<std::unique_ptr<Uart16550>, 4> uarts_;
+  std::array<int, 4> comIrq_ = kComIrq;
+  std::array<bool, 4> comLine_{};
+  std::array<uint8_t, TextScreen::kBytes> absentVideoMemory_{};
+  std::vector<std::pair<uint8_t, InterruptHandler>> swappedVectors_;
+  int pollStreak_ = 0;
+};
+
+// --- The door's calls into the PC ---------------------------------------------------------
+
+uint8_t PortIn(uint16_t port);
+void PortOut(uint16_t port, uint8_t value);
+void DisableInterrupts();
+void EnableInterrupts();
+InterruptHandler GetIntVec(uint8_t vector);
+void SetIntVec(uint8_t vector, InterruptHandler handler);
+// INT n: 10h (video: 01h, 03h, 0Fh), 15h (DESQview), 21h (19h, 0Eh, 2Bh, 2Ch, 30h), 2Fh.
+void Intr(uint8_t number, Registers& registers);
+// STI, HLT and the two signature bytes 0x35 0xCA that an OS/2 2.1 DOS session takes as idle.
+void HaltWithIdleSignature();
+// The BIOS tick word at 0040:006C.
+uint16_t BiosTickWord();
+
+TextScreen& Console();
+bool KeyPressed();
+uint8_t ReadKey();  // waits for a key
+// The console's line input with echo and its own editing (for the local logon).
+std::string ConsoleReadLine();
+void Delay(int milliseconds);
+void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
+uint8_t* VideoMemory(uint16_t segment);
+
+int ParamCount();
+std::string ParamStr(int index);  // 1-based
+std::string GetEnv(const std::string& name);
+int GetCurrentDrive();
+void SelectDrive(int drive);
+// DOS error number, 0 on success. On Linux every drive shares the one file system.
+int GetCurrentDir(std::string& directory);
+int ChDir(const std::string& directory);
+void SwapVectors();
+// Runs a program and waits for it; DOS error number when it could not be started.
+int Exec(const std::string& path, const std::string& arguments);
+
+void AddExitProc(InterruptHandler procedure);
+[[noreturn]] void Halt(int exitCode);
+// An unchecked file error: the exit procedures run, the report line goes to the console.
+[[noreturn]] void RunError(int errorNumber, const std::string& report);
+// A line for the sysop on the local screen that also reaches the host.
+void WriteSysopLine(const std::string& line);
+
+}  // namespace pc

@@ -1,0 +1,49 @@
+#pragma once
+// The I/O port space: each device claims a range of addresses; tests read the access log.
+#include <cstdint>
+#include <vector>
+
+namespace pc {
+
+class PortDevice {
+ public:
+  virtual ~PortDevice() = default;
+  virtual uint8_t Read(uint16_t offset) = 0;
+  virtual void Write(uint16_t offset, uint8_t value) = 0;
+};
+
+struct PortAccess {
+  bool write;
+  uint16_t port;
+  uint8_t value;
+  bool operator==(const PortAccess&) const = default;
+};
+
+class PortBus {
+ public:
+  void Attach(uint16_t base, uint16_t count, PortDevice* device);
+  // An address no device claims reads as 0xFF, as on an open bus.
+  uint8_t In(uint16_t port);
+  void Out(uint16_t port, uint8_t value);
+
+  void StartLog() {
+    log_.clear();
+    logging_ = true;
+  }
+  std::vector<PortAccess> TakeLog();
+
+ private:
+  struct Range {
+    uint16_t base;
+    uint16_t count;
+    PortDevice* device;
+  };
+  const Range* Find(uint16_t port) const;
+  void Record(bool write, uint16_t port, uint8_t value);
+
+  std::vector<Range> ranges_;
+  std::vector<PortAccess> log_;
+  bool logging_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,113 @@
+#include "pc/text_screen.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pc {
+
+void TextScreen::Reset() {
+  for (int i = 0; i < kBytes; i += 2) {
+    memory_[i] = ' ';
+    memory_[i + 1] = 7;
+  }
+  windowX1_ = windowY1_ = 1;
+  windowX2_ = kColumns;
+  windowY2_ = kRows;
+  cursorX_ = cursorY_ = 1;
+  localAttr = 7;
+  snowCheck = true;
+  bells_ = 0;
+  Touch();
+}
+
+std::string TextScreen::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= kColumns; ++column)
+    text.push_back(static_cast<char>(CharAt(column, row)));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+void TextScreen::Window(int x1, int y1, int x2, int y2) {
+  if (x1 < 1 || y1 < 1 || x2 > kColumns || y2 > kRows || x1 > x2 || y1 > y2) return;
+  windowX1_ = x1;
+  windowY1_ = y1;
+  windowX2_ = x2;
+  windowY2_ = y2;
+  cursorX_ = x1;
+  cursorY_ = y1;
+  Touch();
+}
+
+void TextScreen::GotoXY(int x, int y) {
+  const int column = windowX1_ + x - 1;
+  const int row = windowY1_ + y - 1;
+  if (x < 1 || y < 1 || column > windowX2_ || row > windowY2_) return;
+  cursorX_ = column;
+  cursorY_ = row;
+  Touch();
+}
+
+void TextScreen::FillRow(int row, int fromColumn, int toColumn) {
+  for (int column = fromColumn; column <= toColumn; ++column) {
+    memory_[Offset(column, row)] = ' ';
+    memory_[Offset(column, row) + 1] = localAttr;
+  }
+}
+
+void TextScreen::ClrScr() {
+  for (int row = windowY1_; row <= windowY2_; ++row) FillRow(row, windowX1_, windowX2_);
+  cursorX_ = windowX1_;
+  cursorY_ = windowY1_;
+  Touch();
+}
+
+void TextScreen::ClrEol() {
+  FillRow(cursorY_, cursorX_, windowX2_);
+  Touch();
+}
+
+void TextScreen::ScrollUp() {
+  const int width = (windowX2_ - windowX1_ + 1) * 2;
+  for (int row = windowY1_; row < windowY2_; ++row)
+    std::memmove(&memory_[Offset(windowX1_, row)], &memory_[Offset(windowX1_, row + 1)], width);
+  FillRow(windowY2_, windowX1_, windowX2_);
+}
+
+void TextScreen::LineFeed() {
+  if (cursorY_ < windowY2_)
+    ++cursorY_;
+  else
+    ScrollUp();
+}
+
+void TextScreen::Put(uint8_t ch) {
+  memory_[Offset(cursorX_, cursorY_)] = ch;
+  memory_[Offset(cursorX_, cursorY_) + 1] = localAttr;
+  if (++cursorX_ > windowX2_) {
+    cursorX_ = windowX1_;
+    LineFeed();
+  }
+}
+
+void TextScreen::Write(uint8_t ch) {
+  switch (ch) {
+    case 7:
+      ++bells_;
+      break;
+    case 8:
+      if (cursorX_ > windowX1_) --cursorX_;
+      break;
+    case 10:
+      LineFeed();
+      break;
+    case 13:
+      cursorX_ = windowX1_;
+      break;
+    default:
+      Put(ch);
+  }
+  Touch();
+}
+
+}  // namespace pc

@@ -1,0 +1,122 @@
+#include "pc/uart.h"
+
+namespace pc {
+
+using namespace uart_reg;
+
+int Uart16550::TriggerLevel() const {
+  static constexpr int kLevels[4] = {1, 4, 8, 14};
+  return fifoEnabled() ? kLevels[fcr_ >> 6] : 1;
+}
+
+uint8_t Uart16550::InterruptId() const {
+  const uint8_t fifoBits = fifoEnabled() ? 0xC0 : 0x00;
+  if (!InterruptPending()) return fifoBits | 0x01;
+  // Below the trigger level the 16550 reports the character time-out instead.
+  const bool timeout = fifoEnabled() && static_cast<int>(rx_.size()) < TriggerLevel();
+  return fifoBits | (timeout ? 0x0C : 0x04);
+}
+
+uint8_t Uart16550::Read(uint16_t offset) {
+  const bool latch = lcr_ & kLcrDivisorLatch;
+  switch (offset) {
+    case kData: {
+      if (latch) return static_cast<uint8_t>(divisor_ & 0xFF);
+      uint8_t byte = 0;
+      if (!rx_.empty()) {
+        byte = rx_.front();
+        rx_.pop_front();
+      }
+      UpdateIrq();
+      return byte;
+    }
+    case kInterruptEnable:
+      return latch ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
+    case kInterruptId:
+      return InterruptId();
+    case kLineControl:
+      return lcr_;
+    case kModemControl:
+      return mcr_;
+    case kLineStatus: {
+      uint8_t status = rx_.empty() ? 0 : kLsrDataReady;
+      if (!line_ || line_->TransmitterReady()) status |= kLsrThrEmpty | kLsrIdle;
+      return status;
+    }
+    case kModemStatus: {
+      if (!line_) return 0;
+      uint8_t status = 0;
+      if (line_->ClearToSend()) status |= kMsrCts;
+      if (line_->Carrier()) status |= kMsrDcd | kMsrDsr;
+      return status;
+    }
+    default:
+      return scratch_;
+  }
+}
+
+void Uart16550::Write(uint16_t offset, uint8_t value) {
+  const bool latch = lcr_ & kLcrDivisorLatch;
+  switch (offset) {
+    case kData:
+      if (latch)
+        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
+      else if (line_)
+        line_->Transmit(value);
+      return;
+    case kInterruptEnable:
+      if (latch)
+        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
+      else
+        ier_ = value & 0x0F;
+      UpdateIrq();
+      return;
+    case kInterruptId:
+      fcr_ = value & 0xC9;
+      if (value & 0x02) rx_.clear();
+      while (static_cast<int>(rx_.size()) > Capacity()) rx_.pop_back();
+      UpdateIrq();
+      return;
+    case kLineControl:
+      WriteLineControl(value);
+      return;
+    case kModemControl:
+      WriteModemControl(value);
+      return;
+    default:
+      scratch_ = value;
+  }
+}
+
+void Uart16550::WriteLineControl(uint8_t value) {
+  const bool latchClosed = (lcr_ & kLcrDivisorLatch) && !(value & kLcrDivisorLatch);
+  lcr_ = value;
+  if (latchClosed && divisor_ != 0 && line_) line_->SetRate(115200u / divisor_);
+}
+
+void Uart16550::WriteModemControl(uint8_t value) {
+  mcr_ = value & 0x1F;
+  if (line_) {
+    if ((mcr_ & kMcrDtr) && !lineOpened_) {
+      lineOpened_ = true;
+      line_->Open();
+    }
+    line_->SetModemControl(mcr_ & kMcrDtr, mcr_ & kMcrRts);
+  }
+  UpdateIrq();
+}
+
+void Uart16550::Pump() {
+  if (!line_) return;
+  uint8_t byte;
+  bool received = false;
+  while (static_cast<int>(rx_.size()) < Capacity() && line_->Receive(byte)) {
+    rx_.push_back(byte);
+    received = true;
+  }
+  if (received) UpdateIrq();
+}
+
+void Uart16550::UpdateIrq() { irqChanged_((mcr_ & kMcrOut2) && InterruptPending()); }
+
+}  // namespace pc

@@ -1,0 +1,225 @@
+#include "serial/com_port.h"
+
+#include "door/session.h"
+#include "pc/machine.h"
+
+ComPort com;
+
+namespace {
+
+// UART registers as offsets from the base port.
+constexpr uint16_t kData = 0;
+constexpr uint16_t kInterruptEnable = 1;
+constexpr uint16_t kInterruptId = 2;  // FIFO control on write
+constexpr uint16_t kLineControl = 3;
+constexpr uint16_t kModemControl = 4;
+constexpr uint16_t kLineStatus = 5;
+constexpr uint16_t kModemStatus = 6;
+
+constexpr uint8_t kDtrRtsOut2 = 0x0B;
+constexpr uint8_t kOut2Off = 0xF7;
+constexpr uint8_t kRtsOff = 0xFD;
+constexpr uint8_t kLcrDivisorLatch = 0x80;
+constexpr uint8_t kLsrDataReady = 0x01;
+constexpr uint8_t kLsrThrEmpty = 0x20;
+constexpr uint8_t kMsrCts = 0x10;
+constexpr uint8_t kMsrDcd = 0x80;
+constexpr uint8_t kIirReceivedData = 4;
+
+constexpr uint8_t kXon = 0x11;
+constexpr uint8_t kXoff = 0x13;
+constexpr uint8_t kEndOfInterrupt = 0x20;
+constexpr uint16_t kMasterPic = 0x20;
+constexpr uint16_t kSlavePic = 0xA0;
+
+struct StandardPort {
+  uint16_t basePort;
+  uint16_t vector;
+  uint16_t irqMask;
+};
+constexpr StandardPort kStandardPorts[4] = {
+    {0x3F8, 0x0C, 0x10}, {0x2F8, 0x0B, 0x08}, {0x3E8, 0x0C, 0x10}, {0x2E8, 0x0B, 0x08}};
+
+uint8_t UartIn(uint16_t reg) { return pc::PortIn(com.basePort + reg); }
+void UartOut(uint16_t reg, uint8_t value) { pc::PortOut(com.basePort + reg, value); }
+
+uint16_t NextRingIndex(uint16_t index) { return static_cast<uint16_t>((index + 1) % kRingSize); }
+
+// Counts changes of the BIOS tick word against one byte's budget.
+class TickBudget {
+ public:
+  TickBudget() : lastTick_(pc::BiosTickWord()) {}
+  // False once the budget is spent.
+  bool Wait() {
+    const uint16_t tick = pc::BiosTickWord();
+    if (tick != lastTick_) {
+      lastTick_ = tick;
+      --remaining_;
+    }
+    return remaining_ > 0;
+  }
+
+ private:
+  uint16_t lastTick_;
+  int remaining_ = kSendBudgetTicks;
+};
+
+}  // namespace
+
+void ComSetFifo(int16_t level) {
+  uint8_t value = 0x00;
+  switch (level) {
+    case 1:
+      value = 0x01;
+      break;
+    case 4:
+      value = 0x41;
+      break;
+    case 8:
+      value = 0x81;
+      break;
+    case 14:
+      value = 0xC1;
+      break;
+  }
+  UartOut(kInterruptId, value);
+}
+
+void ComOpen(int16_t port) {
+  if (com.open || port < 1 || port > 4) return;
+  const int16_t irq = session.irqOverride;
+  com.slavePic = irq > 7;
+  com.picPort = com.slavePic ? kSlavePic : kMasterPic;
+  const StandardPort& standard = kStandardPorts[port - 1];
+  com.basePort = standard.basePort;
+  if (irq == 0) {
+    com.vector = standard.vector;
+    com.irqMask = standard.irqMask;
+  } else if (irq <= 7) {
+    com.vector = static_cast<uint16_t>(8 + irq);
+    com.irqMask = static_cast<uint16_t>(1u << irq);
+  } else {
+    com.vector = static_cast<uint16_t>(0x68 + irq);
+    com.irqMask = static_cast<uint16_t>(1u << (irq - 8));
+  }
+  UartIn(kData);
+  UartIn(kInterruptId);
+  pc::DisableInterrupts();
+  com.savedVector = pc::GetIntVec(static_cast<uint8_t>(com.vector));
+  pc::SetIntVec(static_cast<uint8_t>(com.vector), ComReceiveInterrupt);
+  com.rxHead = 0;
+  com.rxTail = 0;
+  UartOut(kModemControl, UartIn(kModemControl) | kDtrRtsOut2);
+  UartOut(kInterruptEnable, 0x01);
+  pc::PortOut(com.picPort + 1, pc::PortIn(com.picPort + 1) & ~com.irqMask);
+  pc::EnableInterrupts();
+  ComSetFifo(14);
+  com.open = true;
+}
+
+void ComClose() {
+  if (!com.open) return;
+  com.open = false;
+  ComSetFifo(0);
+  pc::DisableInterrupts();
+  pc::PortOut(com.picPort + 1, pc::PortIn(com.picPort + 1) | com.irqMask);
+  UartOut(kInterruptEnable, 0);
+  UartOut(kModemControl, UartIn(kModemControl) & kOut2Off);
+  pc::SetIntVec(static_cast<uint8_t>(com.vector), com.savedVector);
+  pc::EnableInterrupts();
+  UartOut(kModemControl, UartIn(kModemControl) & kRtsOff);
+}
+
+void ComSetBaud(int32_t rate) {
+  if (rate == 0) return;
+  const uint16_t divisor = static_cast<uint16_t>(115200 / rate);
+  // Above 115200 the divisor would be 0, which no UART can run at: keep the rate as it is.
+  if (divisor == 0) return;
+  pc::DisableInterrupts();
+  const uint8_t lineControl = UartIn(kLineControl);
+  UartOut(kLineControl, lineControl | kLcrDivisorLatch);
+  UartOut(kData, divisor & 0xFF);
+  UartOut(kInterruptEnable, divisor >> 8);
+  UartOut(kLineControl, lineControl);
+  pc::EnableInterrupts();
+}
+
+void ComSetLine(int16_t dataBits, int16_t parity, int16_t stopBits) {
+  if (parity < 0 || parity > 2 || dataBits < 5 || dataBits > 8 || stopBits < 1 || stopBits > 2)
+    return;
+  uint8_t value = static_cast<uint8_t>(dataBits - 5);
+  if (stopBits != 1) value |= 0x04;
+  if (parity == 1) value |= 0x18;
+  if (parity == 2) value |= 0x08;
+  pc::DisableInterrupts();
+  UartOut(kLineControl, value);
+  pc::EnableInterrupts();
+}
+
+void ComSetParams(int32_t rate, int16_t dataBits, int16_t parity, int16_t stopBits) {
+  if (!com.open) return;
+  ComSetBaud(rate);
+  ComSetLine(dataBits, parity, stopBits);
+}
+
+bool ComCharReady() { return com.rxHead != com.rxTail; }
+
+uint8_t ComReadChar() {
+  if (com.rxHead == com.rxTail) return 255;
+  const uint8_t byte = com.rxRing[com.rxHead];
+  com.rxHead = NextRingIndex(com.rxHead);
+  return byte;
+}
+
+bool ComCarrier() {
+  // A port that was never opened has no line behind it: no carrier.
+  if (!com.open) return false;
+  return UartIn(kModemStatus) & kMsrDcd;
+}
+
+void ComSendChar(uint8_t ch) {
+  if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
+  TickBudget budget;
+  UartOut(kModemControl, UartIn(kModemControl) | kDtrRtsOut2);
+  if (session.ctsFlowControl) {
+    while (!(UartIn(kModemStatus) & kMsrCts))
+      if (!budget.Wait()) return;
+  }
+  // An XOFF that no XON follows would hold the node for ever; after the budget output resumes.
+  if (session.xonXoffFlowControl) {
+    while (com.xoffReceived && (UartIn(kModemStatus) & kMsrDcd)) {
+      if (!budget.Wait()) {
+        com.xoffReceived = false;
+        break;
+      }
+    }
+  }
+  while (!(UartIn(kLineStatus) & kLsrThrEmpty))
+    if (!budget.Wait()) return;
+  pc::DisableInterrupts();
+  UartOut(kData, ch);
+  pc::EnableInterrupts();
+}
+
+void ComReceiveInterrupt() {
+  if ((UartIn(kInterruptId) & 0x07) == kIirReceivedData) {
+    do {
+      const uint8_t byte = UartIn(kData);
+      if (session.xonXoffFlowControl && byte == kXoff) {
+        com.xoffReceived = true;
+      } else if (session.xonXoffFlowControl && byte == kXon) {
+        com.xoffReceived = false;
+      } else {
+        com.xoffReceived = false;
+        const uint16_t next = NextRingIndex(com.rxTail);
+        // A full ring (1023 unread) drops the byte: equal indices must keep meaning empty.
+        if (next != com.rxHead) {
+          com.rxRing[com.rxTail] = byte;
+          com.rxTail = next;
+        }
+      }
+    } while (UartIn(kLineStatus) & kLsrDataReady);
+  }
+  if (com.slavePic) pc::PortOut(kSlavePic, kEndOfInterrupt);
+  pc::PortOut(kMasterPic, kEndOfInterrupt);
+}

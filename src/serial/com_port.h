@@ -1,0 +1,39 @@
+#pragma once
+// The UART driver: an interrupt-driven receive ring and polled sending with CTS and XON/XOFF
+// flow control, programmed straight through the UART's and the interrupt controllers' ports.
+#include <array>
+#include <cstdint>
+
+#include "pc/cpu.h"
+
+inline constexpr uint16_t kRingSize = 1024;
+inline constexpr int kSendBudgetTicks = 2160;  // about two minutes of BIOS ticks
+
+struct ComPort {
+  bool open = false;
+  uint16_t basePort = 0;
+  uint16_t vector = 0;
+  uint16_t irqMask = 0;
+  uint16_t picPort = 0x20;
+  bool slavePic = false;
+  // Written by one side each: rxHead by the main line, rxTail by the interrupt routine.
+  volatile uint16_t rxHead = 0;
+  volatile uint16_t rxTail = 0;
+  std::array<uint8_t, kRingSize> rxRing{};
+  pc::InterruptHandler savedVector = nullptr;
+  volatile bool xoffReceived = false;
+};
+
+extern ComPort com;
+
+void ComOpen(int16_t port);
+void ComClose();
+void ComSetFifo(int16_t level);
+void ComSetBaud(int32_t rate);
+void ComSetLine(int16_t dataBits, int16_t parity, int16_t stopBits);
+void ComSetParams(int32_t rate, int16_t dataBits, int16_t parity, int16_t stopBits);
+bool ComCharReady();
+uint8_t ComReadChar();  // 255 when the ring is empty
+void ComSendChar(uint8_t ch);
+bool ComCarrier();
+void ComReceiveInterrupt();

@@ -1,0 +1,17 @@
+#pragma once
+// The one output path: every text goes to the local screen through the ANSI emulator and, in a
+// remote session, to the caller through the serial driver.
+#include <cstdint>
+#include <string>
+
+void DoorWrite(const std::string& text);
+void DoorWriteLn(const std::string& text);
+void DoorSetColor(int16_t fore, int16_t back);
+int16_t DoorForeColor();
+int16_t DoorBackColor();
+void DoorClearScreen();
+void DoorGotoXY(int16_t column, int16_t row);
+void LocalWrite(const std::string& text);
+void LocalSetColor(int16_t fore, int16_t back);
+std::string AnsiColorSequence(uint8_t attr);
+void ComSendString(const std::string& text);

@@ -1,0 +1,48 @@
+#pragma once
+// A caller on the far side of a modelled UART: sends bytes to the door, collects what the door
+// sent, and raises or drops carrier and CTS.
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "pc/serial_line.h"
+
+class TestPeer : public pc::SerialLine {
+ public:
+  void Send(const std::string& bytes) {
+    for (unsigned char byte : bytes) toDoor.push_back(byte);
+  }
+  // Everything the door has sent so far, and forget it.
+  std::string TakeReceived() {
+    std::string taken;
+    taken.swap(received);
+    return taken;
+  }
+
+  void Open() override { ++opens; }
+  bool Receive(uint8_t& byte) override {
+    if (toDoor.empty()) return false;
+    byte = toDoor.front();
+    toDoor.pop_front();
+    return true;
+  }
+  void Transmit(uint8_t byte) override { received.push_back(static_cast<char>(byte)); }
+  bool TransmitterReady() override { return transmitterReady; }
+  bool Carrier() override { return carrier; }
+  bool ClearToSend() override { return clearToSend; }
+  void SetModemControl(bool newDtr, bool newRts) override {
+    dtr = newDtr;
+    rts = newRts;
+  }
+  void SetRate(uint32_t bitsPerSecond) override { rate = bitsPerSecond; }
+
+  std::deque<uint8_t> toDoor;
+  std::string received;
+  bool carrier = true;
+  bool clearToSend = true;
+  bool transmitterReady = true;
+  bool dtr = false;
+  bool rts = false;
+  uint32_t rate = 0;
+  int opens = 0;
+};
