@@ -19,4 +19,6 @@ int16_t MinutesUsed() {
   return static_cast<int16_t>(SecondsSince(start) / 60);
 }
 
-int16_t TimeLeft() { return static_cast<int16_t>(session.minutesLeft - MinutesUsed()); }
+int16_t TimeLeft() {
+  return static_cast<int16_t>(session.minutesLeft - MinutesUsed());
+}

@@ -50,13 +50,15 @@ Machine::Machine(Host& hostToUse) : host(hostToUse) {
         std::make_unique<Uart16550>([this, number](bool raised) { RaiseComLine(number, raised); });
     ports.Attach(kComBase[number - 1], 8, uarts_[number - 1].get());
   }
-  for (int irq = 0; irq < 8; ++irq) cpu.vectors[0x08 + irq] = BiosDefaultIrq;
-  for (int irq = 0; irq < 8; ++irq) cpu.vectors[0x70 + irq] = BiosDefaultIrq;
+  for (int irq = 0; irq < 8; ++irq)
+    cpu.vectors[0x08 + irq] = BiosDefaultIrq;
+  for (int irq = 0; irq < 8; ++irq)
+    cpu.vectors[0x70 + irq] = BiosDefaultIrq;
   cpu.vectors[0x00] = RuntimeDivideError;
   cpu.vectors[0x23] = RuntimeCtrlBreak;
   cpu.vectors[0x24] = RuntimeCriticalError;
-  swappedVectors_ = {{0x00, DosDefaultHandler}, {0x23, DosDefaultHandler},
-                     {0x24, DosDefaultHandler}};
+  swappedVectors_ = {
+      {0x00, DosDefaultHandler}, {0x23, DosDefaultHandler}, {0x24, DosDefaultHandler}};
 }
 
 Machine::~Machine() {
@@ -68,7 +70,9 @@ Machine& Machine::Current() {
   return *current;
 }
 
-void Machine::MakeCurrent(Machine* machine) { current = machine; }
+void Machine::MakeCurrent(Machine* machine) {
+  current = machine;
+}
 
 void Machine::WireComIrq(int number, int irq) {
   RaiseComLine(number, false);
@@ -80,7 +84,8 @@ void Machine::RaiseComLine(int number, bool raised) {
   // Ports that share a line (COM1 and COM3 on IRQ 4) hold it up together.
   const int irq = comIrq_[number - 1];
   bool level = false;
-  for (int other = 0; other < 4; ++other) level = level || (comIrq_[other] == irq && comLine_[other]);
+  for (int other = 0; other < 4; ++other)
+    level = level || (comIrq_[other] == irq && comLine_[other]);
   pics.SetLine(irq, level);
 }
 
@@ -114,7 +119,8 @@ void Machine::WaitIdle() {
   }
   if (!received && !keyboard.HasKey()) {
     host.Idle(NextTickMs());
-    for (int number = 1; number <= 4; ++number) Com(number).Pump();
+    for (int number = 1; number <= 4; ++number)
+      Com(number).Pump();
   }
   DeliverInterrupts();
 }
@@ -132,7 +138,8 @@ int64_t Machine::NextTickMs() {
 }
 
 void Machine::SwapVectors() {
-  for (auto& [vector, handler] : swappedVectors_) std::swap(cpu.vectors[vector], handler);
+  for (auto& [vector, handler] : swappedVectors_)
+    std::swap(cpu.vectors[vector], handler);
 }
 
 uint8_t* Machine::VideoMemory(uint16_t segment) {
@@ -172,7 +179,9 @@ void PortOut(uint16_t port, uint8_t value) {
   machine.DeliverInterrupts();
 }
 
-void DisableInterrupts() { Machine::Current().cpu.interruptFlag = false; }
+void DisableInterrupts() {
+  Machine::Current().cpu.interruptFlag = false;
+}
 
 void EnableInterrupts() {
   Machine& machine = Machine::Current();
@@ -181,7 +190,9 @@ void EnableInterrupts() {
   machine.DeliverInterrupts();
 }
 
-InterruptHandler GetIntVec(uint8_t vector) { return Machine::Current().cpu.vectors[vector]; }
+InterruptHandler GetIntVec(uint8_t vector) {
+  return Machine::Current().cpu.vectors[vector];
+}
 
 void SetIntVec(uint8_t vector, InterruptHandler handler) {
   Machine::Current().cpu.vectors[vector] = handler;
@@ -237,7 +248,8 @@ void DosCall(Machine& machine, Registers& r) {
 std::string Hex4(uint16_t value) {
   static const char* digits = "0123456789ABCDEF";
   std::string text(4, '0');
-  for (int i = 3; i >= 0; --i, value >>= 4) text[i] = digits[value & 0xF];
+  for (int i = 3; i >= 0; --i, value >>= 4)
+    text[i] = digits[value & 0xF];
   return text;
 }
 
@@ -280,7 +292,9 @@ uint16_t BiosTickWord() {
   return ticks;
 }
 
-TextScreen& Console() { return Machine::Current().screen; }
+TextScreen& Console() {
+  return Machine::Current().screen;
+}
 
 bool KeyPressed() {
   Machine& machine = Machine::Current();
@@ -319,7 +333,9 @@ std::string ConsoleReadLine() {
   }
 }
 
-void Delay(int milliseconds) { Machine::Current().host.Pause(milliseconds); }
+void Delay(int milliseconds) {
+  Machine::Current().host.Pause(milliseconds);
+}
 
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths) {
   Registers r;
@@ -331,9 +347,13 @@ void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundr
   hundredths = r.dl();
 }
 
-uint8_t* VideoMemory(uint16_t segment) { return Machine::Current().VideoMemory(segment); }
+uint8_t* VideoMemory(uint16_t segment) {
+  return Machine::Current().VideoMemory(segment);
+}
 
-int ParamCount() { return static_cast<int>(Machine::Current().dos.commandLine.size()); }
+int ParamCount() {
+  return static_cast<int>(Machine::Current().dos.commandLine.size());
+}
 
 std::string ParamStr(int index) {
   const auto& words = Machine::Current().dos.commandLine;
@@ -371,7 +391,9 @@ int ChDir(const std::string& directory) {
   return chdir(directory.c_str()) == 0 ? 0 : DosErrorFromErrno(errno);
 }
 
-void SwapVectors() { Machine::Current().SwapVectors(); }
+void SwapVectors() {
+  Machine::Current().SwapVectors();
+}
 
 int Exec(const std::string& path, const std::string& arguments) {
   Machine& machine = Machine::Current();
@@ -394,7 +416,8 @@ void RunExitProcedures() {
   machine.exiting = true;
   std::vector<InterruptHandler> procedures;
   procedures.swap(machine.exitProcedures);
-  for (auto it = procedures.rbegin(); it != procedures.rend(); ++it) (*it)();
+  for (auto it = procedures.rbegin(); it != procedures.rend(); ++it)
+    (*it)();
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 namespace pc {
 
-uint8_t Pic8259::Read(uint16_t offset) { return offset == 1 ? mask_ : lines_; }
+uint8_t Pic8259::Read(uint16_t offset) {
+  return offset == 1 ? mask_ : lines_;
+}
 
 void Pic8259::Write(uint16_t offset, uint8_t value) {
   if (offset == 1) {

@@ -56,7 +56,8 @@ void TextScreen::FillRow(int row, int fromColumn, int toColumn) {
 }
 
 void TextScreen::ClrScr() {
-  for (int row = windowY1_; row <= windowY2_; ++row) FillRow(row, windowX1_, windowX2_);
+  for (int row = windowY1_; row <= windowY2_; ++row)
+    FillRow(row, windowX1_, windowX2_);
   cursorX_ = windowX1_;
   cursorY_ = windowY1_;
   Touch();

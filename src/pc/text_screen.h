@@ -33,7 +33,8 @@ class TextScreen {
   void ClrEol();
   void Write(uint8_t ch);
   void Write(const std::string& text) {
-    for (unsigned char ch : text) Write(ch);
+    for (unsigned char ch : text)
+      Write(ch);
   }
 
   // Absolute cursor position on the screen, for the host's drawing.
@@ -46,8 +47,8 @@ class TextScreen {
   uint64_t version() const { return version_; }
   void Touch() { ++version_; }
 
-  uint8_t localAttr = 7;   // the console's current text attribute
-  bool snowCheck = true;   // wait for the retrace on CGA; the door switches it off
+  uint8_t localAttr = 7;  // the console's current text attribute
+  bool snowCheck = true;  // wait for the retrace on CGA; the door switches it off
 
  private:
   static int Offset(int column, int row) { return (row - 1) * kColumns * 2 + (column - 1) * 2; }

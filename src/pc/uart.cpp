@@ -74,7 +74,8 @@ void Uart16550::Write(uint16_t offset, uint8_t value) {
     case kInterruptId:
       fcr_ = value & 0xC9;
       if (value & 0x02) rx_.clear();
-      while (static_cast<int>(rx_.size()) > Capacity()) rx_.pop_back();
+      while (static_cast<int>(rx_.size()) > Capacity())
+        rx_.pop_back();
       UpdateIrq();
       return;
     case kLineControl:
@@ -117,6 +118,8 @@ void Uart16550::Pump() {
   if (received) UpdateIrq();
 }
 
-void Uart16550::UpdateIrq() { irqChanged_((mcr_ & kMcrOut2) && InterruptPending()); }
+void Uart16550::UpdateIrq() {
+  irqChanged_((mcr_ & kMcrOut2) && InterruptPending());
+}
 
 }  // namespace pc

@@ -40,10 +40,16 @@ struct StandardPort {
 constexpr StandardPort kStandardPorts[4] = {
     {0x3F8, 0x0C, 0x10}, {0x2F8, 0x0B, 0x08}, {0x3E8, 0x0C, 0x10}, {0x2E8, 0x0B, 0x08}};
 
-uint8_t UartIn(uint16_t reg) { return pc::PortIn(com.basePort + reg); }
-void UartOut(uint16_t reg, uint8_t value) { pc::PortOut(com.basePort + reg, value); }
+uint8_t UartIn(uint16_t reg) {
+  return pc::PortIn(com.basePort + reg);
+}
+void UartOut(uint16_t reg, uint8_t value) {
+  pc::PortOut(com.basePort + reg, value);
+}
 
-uint16_t NextRingIndex(uint16_t index) { return static_cast<uint16_t>((index + 1) % kRingSize); }
+uint16_t NextRingIndex(uint16_t index) {
+  return static_cast<uint16_t>((index + 1) % kRingSize);
+}
 
 // Counts changes of the BIOS tick word against one byte's budget.
 class TickBudget {
@@ -162,7 +168,9 @@ void ComSetParams(int32_t rate, int16_t dataBits, int16_t parity, int16_t stopBi
   ComSetLine(dataBits, parity, stopBits);
 }
 
-bool ComCharReady() { return com.rxHead != com.rxTail; }
+bool ComCharReady() {
+  return com.rxHead != com.rxTail;
+}
 
 uint8_t ComReadChar() {
   if (com.rxHead == com.rxTail) return 255;

@@ -9,7 +9,9 @@ namespace {
 
 constexpr uint8_t kEsc = 0x1B;
 
-pc::TextScreen& Screen() { return pc::Console(); }
+pc::TextScreen& Screen() {
+  return pc::Console();
+}
 
 // Cursor targets are 8-bit; one outside the window leaves the cursor where it is.
 void MoveTo(int column, int row) {
@@ -54,7 +56,9 @@ void ApplySgr(int16_t code) {
   }
 }
 
-bool StartsWith(const std::string& text, char ch) { return !text.empty() && text[0] == ch; }
+bool StartsWith(const std::string& text, char ch) {
+  return !text.empty() && text[0] == ch;
+}
 
 void CursorPosition(std::string rest) {
   int16_t row = 0;
@@ -195,7 +199,9 @@ void InParameters(uint8_t ch) {
 
 }  // namespace
 
-bool IsDigit(uint8_t ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(uint8_t ch) {
+  return ch >= '0' && ch <= '9';
+}
 
 std::string ParseLeadingNumber(const std::string& text, int16_t& value) {
   uint16_t number = 0;

@@ -8,18 +8,24 @@
 
 namespace {
 
-bool RemoteSession() { return session.baudRate != 0; }
+bool RemoteSession() {
+  return session.baudRate != 0;
+}
 
-uint8_t Attribute(int16_t fore, int16_t back) { return static_cast<uint8_t>(back * 16 + fore); }
+uint8_t Attribute(int16_t fore, int16_t back) {
+  return static_cast<uint8_t>(back * 16 + fore);
+}
 
 }  // namespace
 
 void LocalWrite(const std::string& text) {
-  for (unsigned char ch : text) AnsiPutChar(ch);
+  for (unsigned char ch : text)
+    AnsiPutChar(ch);
 }
 
 void ComSendString(const std::string& text) {
-  for (unsigned char ch : text) ComSendChar(ch);
+  for (unsigned char ch : text)
+    ComSendChar(ch);
 }
 
 void DoorWrite(const std::string& text) {
@@ -37,8 +43,10 @@ void DoorWriteLn(const std::string& text) {
 }
 
 std::string AnsiColorSequence(uint8_t attr) {
-  static const char* const kForeground[8] = {";30", ";34", ";32", ";36", ";31", ";35", ";33", ";37"};
-  static const char* const kBackground[8] = {";40", ";44", ";42", ";46", ";41", ";45", ";43", ";47"};
+  static const char* const kForeground[8] = {";30", ";34", ";32", ";36",
+                                             ";31", ";35", ";33", ";37"};
+  static const char* const kBackground[8] = {";40", ";44", ";42", ";46",
+                                             ";41", ";45", ";43", ";47"};
   std::string text = "\x1B[0";
   if (attr & 0x80) text += ";5";
   if (attr & 0x08) text += ";1";
@@ -48,7 +56,9 @@ std::string AnsiColorSequence(uint8_t attr) {
   return text;
 }
 
-void LocalSetColor(int16_t fore, int16_t back) { LocalWrite(AnsiColorSequence(Attribute(fore, back))); }
+void LocalSetColor(int16_t fore, int16_t back) {
+  LocalWrite(AnsiColorSequence(Attribute(fore, back)));
+}
 
 void DoorSetColor(int16_t fore, int16_t back) {
   if (!session.ansiEnabled) return;
@@ -56,9 +66,13 @@ void DoorSetColor(int16_t fore, int16_t back) {
   if (RemoteSession()) ComSendString(AnsiColorSequence(Attribute(fore, back)));
 }
 
-int16_t DoorForeColor() { return pc::Console().localAttr & 0x0F; }
+int16_t DoorForeColor() {
+  return pc::Console().localAttr & 0x0F;
+}
 
-int16_t DoorBackColor() { return pc::Console().localAttr >> 4; }
+int16_t DoorBackColor() {
+  return pc::Console().localAttr >> 4;
+}
 
 void DoorClearScreen() {
   DoorWrite(session.ansiEnabled ? "\x1B[2J" : "\x0C");

@@ -10,7 +10,8 @@
 DoorTest::DoorTest() {
   ResetProgramState();
   pc::Machine::MakeCurrent(&machine);
-  for (int number = 1; number <= 4; ++number) machine.ConnectCom(number, &peers[number - 1]);
+  for (int number = 1; number <= 4; ++number)
+    machine.ConnectCom(number, &peers[number - 1]);
   oldDir_ = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-test-XXXXXX").string();
   workDir = mkdtemp(pattern.data());
@@ -36,7 +37,8 @@ std::optional<int> DoorTest::Run(const std::function<void()>& body) {
 }
 
 void DoorTest::PressKeys(const std::string& keys) {
-  for (unsigned char key : keys) machine.keyboard.Press(key);
+  for (unsigned char key : keys)
+    machine.keyboard.Press(key);
 }
 
 void DoorTest::WriteFile(const std::string& name, const std::string& content) const {

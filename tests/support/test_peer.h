@@ -10,7 +10,8 @@
 class TestPeer : public pc::SerialLine {
  public:
   void Send(const std::string& bytes) {
-    for (unsigned char byte : bytes) toDoor.push_back(byte);
+    for (unsigned char byte : bytes)
+      toDoor.push_back(byte);
   }
   // Everything the door has sent so far, and forget it.
   std::string TakeReceived() {

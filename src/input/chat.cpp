@@ -1,0 +1,3 @@
+#include "input/chat.h"
+
+void ChatMode() {}

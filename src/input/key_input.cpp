@@ -1,0 +1,136 @@
+#include "input/key_input.h"
+
+#include "door/multitasker.h"
+#include "door/session.h"
+#include "input/chat.h"
+#include "input/session_clock.h"
+#include "input/shell.h"
+#include "input/status_line.h"
+#include "pc/machine.h"
+#include "serial/com_port.h"
+#include "terminal/output.h"
+
+namespace {
+
+constexpr uint8_t kBackspace = 8;
+constexpr uint8_t kDelete = 0x7F;
+constexpr uint8_t kEnter = 13;
+constexpr int kIdleMinutesAllowed = 3;
+
+// The three ends of a session that the door decides while it waits.
+[[noreturn]] void EndSession(const std::string& message, bool pause) {
+  DoorGotoXY(1, 23);
+  DoorSetColor(14, 0);
+  DoorWriteLn("");
+  DoorWriteLn(message);
+  if (pause) pc::Delay(1000);
+  pc::Halt(0);
+}
+
+// One wait's inactivity mark and the idle minutes counted since the wait began.
+struct Wait {
+  int32_t mark = SecondsOfDay();
+  int16_t idleMinutes = 0;
+};
+
+void MinuteCheck(Wait& wait) {
+  if (SecondsSince(wait.mark) <= 60) return;
+  StatusLine(false);
+  wait.mark = SecondsOfDay();
+  if (++wait.idleMinutes >= kIdleMinutesAllowed)
+    EndSession("Keyboard input time has expired!", true);
+}
+
+void TimeLimitCheck() {
+  if (TimeLeft() < 1) EndSession("Sorry, your time has expired!", true);
+}
+
+void IdlePass(Wait& wait) {
+  MinuteCheck(wait);
+  TimeLimitCheck();
+  if (session.multitasker != kNoMultitasker) GiveUpTimeSlice();
+}
+
+Wait StartWait() {
+  Wait wait;
+  StatusLine(false);
+  return wait;
+}
+
+bool IsErase(uint8_t key) {
+  return key == kBackspace || key == kDelete;
+}
+
+// Control bytes other than BS and CR never enter a line: a caller's ESC sequence or Ctrl-Z would
+// reach every later reader of the post file.
+bool IsDroppedControl(uint8_t key) {
+  return key < 0x20 && key != kBackspace && key != kEnter;
+}
+
+}  // namespace
+
+uint8_t ReadLocalKey() {
+  const uint8_t key = pc::ReadKey();
+  if (key != 0) return key;
+  switch (pc::ReadKey()) {
+    case pc::scan::kAltD:
+      DropToDos();
+      break;
+    case pc::scan::kF6:
+      session.minutesLeft = static_cast<int16_t>(session.minutesLeft - 5);
+      StatusLine(false);
+      break;
+    case pc::scan::kF7:
+      session.minutesLeft = static_cast<int16_t>(session.minutesLeft + 5);
+      StatusLine(false);
+      break;
+    case pc::scan::kF9:
+      pc::Halt(0);
+    case pc::scan::kF10:
+      if (!session.chatActive) ChatMode();
+      break;
+    case pc::scan::kHome:
+      session.statusHelpShown = !session.statusHelpShown;
+      StatusLine(true);
+      break;
+  }
+  return 0;
+}
+
+uint8_t DoorReadKey() {
+  for (;;) {
+    Wait wait = StartWait();
+    if (session.baudRate == 0) {
+      while (!pc::KeyPressed())
+        IdlePass(wait);
+    } else {
+      if (!ComCarrier()) EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
+      while (!pc::KeyPressed() && !ComCharReady())
+        IdlePass(wait);
+      if (!pc::KeyPressed()) return ComReadChar();
+    }
+    // A local key goes before a waiting caller byte; a served hot key starts a new wait.
+    if (const uint8_t key = ReadLocalKey(); key != 0) return key;
+  }
+}
+
+void DoorReadLine(std::string& text, int16_t maxLength) {
+  const std::size_t limit = maxLength <= 0 ? 80 : static_cast<std::size_t>(maxLength);
+  text.clear();
+  for (;;) {
+    const uint8_t key = DoorReadKey();
+    if (key == kEnter) {
+      DoorWriteLn("");
+      return;
+    }
+    if (IsErase(key)) {
+      // Erased as BS, blank, BS: a lone BS erases on the local screen but not on most terminals.
+      if (text.empty()) continue;
+      text.pop_back();
+      DoorWrite("\b \b");
+    } else if (!IsDroppedControl(key) && text.size() < limit) {
+      text.push_back(static_cast<char>(key));
+      DoorWrite(std::string(1, static_cast<char>(key)));
+    }
+  }
+}

@@ -1,0 +1,3 @@
+#include "input/shell.h"
+
+void DropToDos() {}

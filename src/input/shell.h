@@ -1,0 +1,4 @@
+#pragma once
+// The sysop's drop to a command shell while the caller waits.
+
+void DropToDos();
