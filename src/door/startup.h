@@ -1,0 +1,6 @@
+#pragma once
+// Bringing the door layer up before the application's first step, and its exit procedure.
+
+void DoorInit();
+// Installed as the exit procedure by DoorInit: runs once at every end of the program.
+void DoorExit();
