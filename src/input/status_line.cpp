@@ -17,9 +17,10 @@ std::string RightAligned(int value, std::size_t width) {
   return text;
 }
 
+// Straight into the status rows, cut at column 80: a long name or a four-digit time left must
+// not wrap and scroll the status window.
 void WriteAt(int column, int row, const std::string& text) {
-  pc::Console().GotoXY(column, row);
-  pc::Console().Write(text);
+  pc::Console().Poke(column, row, text);
 }
 
 void DrawNormalPage() {

@@ -68,6 +68,17 @@ void TextScreen::ClrEol() {
   Touch();
 }
 
+void TextScreen::Poke(int x, int y, const std::string& text) {
+  const int row = windowY1_ + y - 1;
+  if (x < 1 || y < 1 || row > windowY2_) return;
+  int column = windowX1_ + x - 1;
+  for (std::size_t i = 0; i < text.size() && column <= windowX2_; ++i, ++column) {
+    memory_[Offset(column, row)] = static_cast<uint8_t>(text[i]);
+    memory_[Offset(column, row) + 1] = localAttr;
+  }
+  Touch();
+}
+
 void TextScreen::ScrollUp() {
   const int width = (windowX2_ - windowX1_ + 1) * 2;
   for (int row = windowY1_; row < windowY2_; ++row)

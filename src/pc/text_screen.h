@@ -36,6 +36,9 @@ class TextScreen {
     for (unsigned char ch : text)
       Write(ch);
   }
+  // Stores the characters straight into video memory from a window position on, in localAttr,
+  // cut at the window's right edge: no control codes, no wrap, no scroll, the cursor stays.
+  void Poke(int x, int y, const std::string& text);
 
   // Absolute cursor position on the screen, for the host's drawing.
   int cursorColumn() const { return cursorX_; }

@@ -1,0 +1,128 @@
+#include "input/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include "door/session.h"
+#include "input/session_clock.h"
+#include "support/door_test.h"
+
+namespace {
+
+class StatusLineTest : public DoorTest {
+ protected:
+  StatusLineTest() {
+    machine.screen.Window(1, 1, 80, 23);
+    host.SetTimeOfDay(10, 0, 0);
+    session.startHour = 10;
+    session.userName = "Ada Lovelace";
+    session.programName = "Scrivlet 3.0";
+    session.securityLevel = 20;
+  }
+  // The text of columns from..to of a screen row.
+  std::string Columns(int row, int from, int to) {
+    std::string text;
+    for (int column = from; column <= to; ++column)
+      text.push_back(static_cast<char>(machine.screen.CharAt(column, row)));
+    return text;
+  }
+};
+
+TEST_F(StatusLineTest, NormalPageColumns) {
+  session.minutesLeft = 45;
+  host.SetTimeOfDay(10, 12, 59);
+  StatusLine(true);
+  EXPECT_EQ(Columns(24, 2, 14), "Ada Lovelace ");
+  EXPECT_EQ(Columns(24, 34, 45), "Scrivlet 3.0");
+  EXPECT_EQ(Columns(24, 66, 79), "Time On  :  12");
+  EXPECT_EQ(Columns(25, 2, 19), "Security Level: 20");
+  EXPECT_EQ(Columns(25, 33, 47), "[HOME] For Help");
+  EXPECT_EQ(Columns(25, 52, 58), "(LOCAL)");
+  EXPECT_EQ(Columns(25, 66, 79), "Time Left : 33");
+  EXPECT_EQ(machine.screen.AttrAt(1, 24), 0x70);
+  EXPECT_EQ(machine.screen.AttrAt(80, 25), 0x70);
+}
+
+TEST_F(StatusLineTest, RateAndNamePositions) {
+  session.baudRate = 2400;
+  session.programName = std::string(20, 'P');
+  StatusLine(true);
+  EXPECT_EQ(Columns(25, 52, 57), "(2400)");
+  EXPECT_EQ(Columns(24, 30, 49), std::string(20, 'P'));
+}
+
+TEST_F(StatusLineTest, NegativeTimeLeftIsRightAligned) {
+  session.minutesLeft = -5;
+  StatusLine(true);
+  EXPECT_EQ(Columns(25, 77, 79), " -5");
+}
+
+TEST_F(StatusLineTest, HelpPageThenNormalPageLeavesNoTrace) {
+  session.statusHelpShown = true;
+  StatusLine(true);
+  EXPECT_EQ(Columns(24, 2, 20), "[F6] Take 5 Minutes");
+  EXPECT_EQ(Columns(24, 30, 50), "[ALT]+[D] Drop To DOS");
+  EXPECT_EQ(Columns(24, 65, 78), "[F9] Quit Door");
+  EXPECT_EQ(Columns(25, 2, 20), "[F7] Give 5 Minutes");
+  EXPECT_EQ(Columns(25, 30, 44), "[F10] Chat Mode");
+  session.statusHelpShown = false;
+  session.userName = "Al";
+  StatusLine(true);
+  EXPECT_EQ(Columns(24, 1, 20), " Al" + std::string(17, ' '));
+  EXPECT_EQ(Columns(25, 20, 32), std::string(13, ' '));
+}
+
+TEST_F(StatusLineTest, LeavesCursorWindowAndColourAsTheyWere) {
+  machine.screen.GotoXY(17, 9);
+  machine.screen.localAttr = 0x1E;
+  StatusLine(true);
+  EXPECT_EQ(machine.screen.WhereX(), 17);
+  EXPECT_EQ(machine.screen.WhereY(), 9);
+  EXPECT_EQ(machine.screen.localAttr, 0x1E);
+  EXPECT_EQ(machine.screen.windowTop(), 1);
+  EXPECT_EQ(machine.screen.windowBottom(), 23);
+}
+
+TEST_F(StatusLineTest, CursorShapeIsReadOnceAndRestored) {
+  machine.dos.cursorShape = 0x0D0E;
+  StatusLine(false);
+  EXPECT_EQ(session.savedCursorShape, 0x0D0E);
+  EXPECT_EQ(machine.dos.cursorShape, 0x0D0E);
+  machine.dos.cursorShape = 0x0001;  // someone else's change is undone by the next draw
+  HideCursor();
+  EXPECT_EQ(machine.dos.cursorShape, 0x2000);
+  RestoreCursor();
+  EXPECT_EQ(machine.dos.cursorShape, 0x0D0E);
+}
+
+TEST_F(StatusLineTest, MinutesUsedAcrossMidnight) {
+  session.startHour = 23;
+  session.startMinute = 59;
+  session.startSecond = 30;
+  host.SetTimeOfDay(0, 1, 10);
+  EXPECT_EQ(MinutesUsed(), 1);
+  session.minutesLeft = 10;
+  EXPECT_EQ(TimeLeft(), 9);
+}
+
+TEST_F(StatusLineTest, AMinuteCountsOnceComplete) {
+  host.SetTimeOfDay(10, 0, 59);
+  EXPECT_EQ(MinutesUsed(), 0);
+  host.SetTimeOfDay(10, 1, 0);
+  EXPECT_EQ(MinutesUsed(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StatusLineTest, WideNumbersAndLongNamesStayOnTheirRows) {
+  session.minutesLeft = 9999;
+  session.userName = std::string(120, 'N');
+  StatusLine(true);
+  EXPECT_EQ(Columns(25, 66, 80), "Time Left :9999");
+  EXPECT_EQ(Columns(25, 2, 17), "Security Level: ");
+  EXPECT_EQ(Columns(24, 2, 33), std::string(32, 'N'));
+  EXPECT_EQ(Columns(24, 80, 80), "N") << "cut at column 80, the later texts written over it";
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+#include "serial/com_port.h"
+
+#include <gtest/gtest.h>
+
+#include "door/session.h"
+#include "support/door_test.h"
+
+namespace {
+
+using pc::PortAccess;
+
+PortAccess In(uint16_t port, uint8_t value) {
+  return {false, port, value};
+}
+PortAccess Out(uint16_t port, uint8_t value) {
+  return {true, port, value};
+}
+
+class ComPortTest : public DoorTest {
+ protected:
+  // Lets the modelled hardware deliver what the peers have sent, as a waiting door would.
+  void Deliver() {
+    for (int round = 0; round < 200; ++round) {
+      for (int number = 1; number <= 4; ++number)
+        machine.Com(number).Pump();
+      machine.DeliverInterrupts();
+    }
+  }
+  std::string DrainRing() {
+    std::string bytes;
+    while (ComCharReady())
+      bytes.push_back(static_cast<char>(ComReadChar()));
+    return bytes;
+  }
+  int64_t Ticks(int count) { return count * 65536000LL / 1193180; }
+};
+
+TEST_F(ComPortTest, OpenStandardComTwoProgramsUartAndFirstController) {
+  machine.ports.StartLog();
+  ComOpen(2);
+  EXPECT_EQ(machine.ports.TakeLog(),
+            (std::vector<PortAccess>{In(0x2F8, 0), In(0x2FA, 0x01), In(0x2FC, 0), Out(0x2FC, 0x0B),
+                                     Out(0x2F9, 0x01), In(0x21, 0xB8), Out(0x21, 0xB0),
+                                     Out(0x2FA, 0xC1)}));
+  EXPECT_TRUE(com.open);
+  EXPECT_EQ(machine.cpu.vectors[0x0B], ComReceiveInterrupt);
+  EXPECT_EQ(machine.pics.slave.mask(), 0xFF);
+  EXPECT_TRUE(machine.cpu.interruptFlag);
+}
+
+struct IrqCase {
+  int16_t port;
+  int16_t irq;
+  uint16_t base;
+  uint8_t vector;
+  uint16_t maskPort;
+  uint8_t maskBefore;
+  uint8_t maskAfter;
+  std::vector<PortAccess> endOfInterrupt;
+};
+
+class ComIrqTest : public ComPortTest, public ::testing::WithParamInterface<IrqCase> {};
+
+TEST_P(ComIrqTest, OpensOnItsLineAndEndsEachInterruptInOrder) {
+  const IrqCase& c = GetParam();
+  session.irqOverride = c.irq;
+  if (c.irq != 0) machine.WireComIrq(c.port, c.irq);
+  const pc::InterruptHandler before = machine.cpu.vectors[c.vector];
+  ComOpen(c.port);
+  EXPECT_EQ(com.basePort, c.base);
+  EXPECT_EQ(machine.cpu.vectors[c.vector], ComReceiveInterrupt);
+  EXPECT_EQ(com.savedVector, before);
+  const pc::Pic8259& pic = c.maskPort == 0x21 ? machine.pics.master : machine.pics.slave;
+  EXPECT_EQ(pic.mask(), c.maskAfter);
+  if (c.maskPort == 0xA1) {
+    EXPECT_EQ(machine.pics.master.mask(), 0xB8) << "cascade input untouched";
+  }
+
+  peers[c.port - 1].Send("hi");
+  machine.ports.StartLog();
+  Deliver();
+  std::vector<PortAccess> log = machine.ports.TakeLog();
+  std::vector<PortAccess> tail(log.end() - static_cast<long>(c.endOfInterrupt.size()), log.end());
+  EXPECT_EQ(tail, c.endOfInterrupt);
+  EXPECT_EQ(DrainRing(), "hi");
+
+  ComClose();
+  EXPECT_EQ(machine.cpu.vectors[c.vector], before);
+  EXPECT_EQ(pic.mask(), c.maskBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, ComIrqTest,
+    ::testing::Values(
+        IrqCase{2, 0, 0x2F8, 0x0B, 0x21, 0xB8, 0xB0, {Out(0x20, 0x20)}},
+        IrqCase{1, 5, 0x3F8, 0x0D, 0x21, 0xB8, 0x98, {Out(0x20, 0x20)}},
+        IrqCase{3, 10, 0x3E8, 0x72, 0xA1, 0xFF, 0xFB, {Out(0xA0, 0x20), Out(0x20, 0x20)}}),
+    [](const ::testing::TestParamInfo<IrqCase>& info) {
+      return "Com" + std::to_string(info.param.port) + "Irq" + std::to_string(info.param.irq);
+    });
+
+TEST_F(ComPortTest, PortsOutsideOneToFourChangeNothing) {
+  for (int16_t port : {0, 5, -16}) {
+    machine.ports.StartLog();
+    ComOpen(port);
+    ComSetParams(2400, 8, 0, 1);
+    ComClose();
+    EXPECT_TRUE(machine.ports.TakeLog().empty()) << port;
+    EXPECT_FALSE(com.open);
+  }
+}
+
+TEST_F(ComPortTest, ClosedPortSendsNothingAndHasNoCarrier) {
+  machine.ports.StartLog();
+  ComSendChar('x');
+  EXPECT_FALSE(ComCarrier());
+  EXPECT_TRUE(machine.ports.TakeLog().empty());
+  EXPECT_EQ(peer().received, "");
+}
+
+TEST_F(ComPortTest, SecondOpenKeepsTheFirstSavedVector) {
+  ComOpen(1);
+  const pc::InterruptHandler saved = com.savedVector;
+  ComOpen(1);
+  EXPECT_EQ(com.savedVector, saved);
+  EXPECT_NE(com.savedVector, ComReceiveInterrupt);
+}
+
+TEST_F(ComPortTest, SetParamsWritesDivisorThenLineControl) {
+  ComOpen(1);
+  machine.ports.StartLog();
+  ComSetParams(2400, 8, 0, 1);
+  EXPECT_EQ(machine.ports.TakeLog(),
+            (std::vector<PortAccess>{In(0x3FB, 0x00), Out(0x3FB, 0x80), Out(0x3F8, 0x30),
+                                     Out(0x3F9, 0x00), Out(0x3FB, 0x00), Out(0x3FB, 0x03)}));
+  EXPECT_EQ(peer().rate, 2400u);
+}
+
+TEST_F(ComPortTest, RateGivesDivisor) {
+  ComOpen(1);
+  for (auto [rate, divisor] : std::vector<std::pair<int32_t, uint16_t>>{
+           {2400, 48}, {9600, 12}, {19200, 6}, {38400, 3}, {115200, 1}, {33600, 3}}) {
+    ComSetBaud(rate);
+    EXPECT_EQ(machine.Com(1).divisor(), divisor) << rate;
+  }
+}
+
+TEST_F(ComPortTest, RateZeroOrAboveTheUartsFastestLeavesTheDivisor) {
+  ComOpen(1);
+  ComSetBaud(9600);
+  for (int32_t rate : {0, 230400}) {
+    machine.ports.StartLog();
+    ComSetBaud(rate);
+    EXPECT_TRUE(machine.ports.TakeLog().empty()) << rate;
+    EXPECT_EQ(machine.Com(1).divisor(), 12);
+  }
+}
+
+TEST_F(ComPortTest, LineControlValues) {
+  ComOpen(1);
+  struct Case {
+    int16_t data, parity, stop;
+    int written;  // -1: nothing
+  };
+  for (Case c : {Case{8, 0, 1, 0x03}, Case{7, 1, 1, 0x1A}, Case{7, 2, 2, 0x0E}, Case{9, 0, 1, -1},
+                 Case{8, 3, 1, -1}, Case{8, 0, 3, -1}}) {
+    machine.ports.StartLog();
+    ComSetLine(c.data, c.parity, c.stop);
+    const auto log = machine.ports.TakeLog();
+    if (c.written < 0) {
+      EXPECT_TRUE(log.empty());
+    } else {
+      EXPECT_EQ(log, (std::vector<PortAccess>{Out(0x3FB, static_cast<uint8_t>(c.written))}));
+    }
+  }
+}
+
+TEST_F(ComPortTest, CloseLeavesDtrUpAndEverythingElseOff) {
+  ComOpen(1);
+  ComClose();
+  EXPECT_FALSE(com.open);
+  EXPECT_EQ(machine.Com(1).modemControl(), 0x01);
+  EXPECT_EQ(machine.Com(1).interruptEnable(), 0);
+  EXPECT_EQ(machine.Com(1).fifoControl(), 0);
+  EXPECT_EQ(machine.pics.master.mask(), 0xB8);
+  EXPECT_TRUE(peer().dtr);
+  EXPECT_FALSE(peer().rts);
+}
+
+TEST_F(ComPortTest, EmptyRingReads255AndKeepsIndices) {
+  ComOpen(1);
+  EXPECT_FALSE(ComCharReady());
+  EXPECT_EQ(ComReadChar(), 255);
+  EXPECT_EQ(com.rxHead, 0);
+  EXPECT_EQ(com.rxTail, 0);
+}
+
+TEST_F(ComPortTest, RingWrapsAfter1024Bytes) {
+  ComOpen(1);
+  std::string all;
+  for (int chunk = 0; chunk < 16; ++chunk) {
+    peer().Send(std::string(64, static_cast<char>('a' + chunk)));
+    Deliver();
+    all += DrainRing();
+  }
+  EXPECT_EQ(all.size(), 1024u);
+  EXPECT_EQ(all.substr(1000, 24), std::string(24, 'p'));
+  EXPECT_EQ(com.rxHead, 0);
+  EXPECT_EQ(com.rxTail, 0);
+}
+
+TEST_F(ComPortTest, FullRingDropsNewBytes) {
+  ComOpen(1);
+  std::string sent;
+  for (int i = 0; i < 1030; ++i)
+    sent.push_back(static_cast<char>('0' + i % 10));
+  peer().Send(sent);
+  Deliver();
+  EXPECT_EQ(DrainRing(), sent.substr(0, 1023));
+}
+
+TEST_F(ComPortTest, XonAndXoffAreNeverStored) {
+  ComOpen(1);
+  peer().Send(
+      "\x13"
+      "a\x11"
+      "b");
+  Deliver();
+  EXPECT_EQ(DrainRing(), "ab");
+  EXPECT_FALSE(com.xoffReceived);
+}
+
+TEST_F(ComPortTest, XoffPausesSendingUntilXon) {
+  ComOpen(1);
+  peer().Send("\x13");
+  Deliver();
+  ASSERT_TRUE(com.xoffReceived);
+  const int64_t start = host.now;
+  host.After(5000, [&] { peer().Send("\x11"); });
+  ComSendChar('x');
+  EXPECT_EQ(peer().received, "x");
+  EXPECT_GE(host.now - start, 5000);
+  EXPECT_LT(host.now - start, 5200);
+  EXPECT_EQ(DrainRing(), "");
+}
+
+TEST_F(ComPortTest, AnyOtherByteEndsTheXoffPauseAndIsStored) {
+  ComOpen(1);
+  peer().Send("\x13");
+  Deliver();
+  host.After(2000, [&] { peer().Send("A"); });
+  ComSendChar('x');
+  EXPECT_EQ(peer().received, "x");
+  EXPECT_EQ(DrainRing(), "A");
+}
+
+TEST_F(ComPortTest, XoffWithoutXonResumesWhenTheBudgetIsSpent) {
+  ComOpen(1);
+  peer().Send("\x13");
+  Deliver();
+  const int64_t start = host.now;
+  ComSendChar('x');
+  EXPECT_EQ(peer().received, "x");
+  EXPECT_FALSE(com.xoffReceived);
+  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 100);
+}
+
+TEST_F(ComPortTest, XoffPauseEndsWhenCarrierDrops) {
+  ComOpen(1);
+  peer().Send("\x13");
+  Deliver();
+  const int64_t start = host.now;
+  host.After(3000, [&] { peer().carrier = false; });
+  ComSendChar('x');
+  EXPECT_NEAR(host.now - start, 3000, 100);
+}
+
+TEST_F(ComPortTest, CtsHeldLowDropsEachByteAfterItsBudget) {
+  ComOpen(1);
+  peer().clearToSend = false;
+  const int64_t start = host.now;
+  ComSendChar('x');
+  EXPECT_EQ(peer().received, "");
+  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 100);
+  // The next byte starts with a fresh budget and goes once CTS rises.
+  host.After(1000, [&] { peer().clearToSend = true; });
+  ComSendChar('y');
+  EXPECT_EQ(peer().received, "y");
+}
+
+TEST_F(ComPortTest, CtsAndTransmitterWaitsShareOneBudget) {
+  ComOpen(1);
+  peer().clearToSend = false;
+  peer().transmitterReady = false;
+  const int64_t start = host.now;
+  host.After(Ticks(2000), [&] { peer().clearToSend = true; });
+  ComSendChar('x');
+  EXPECT_EQ(peer().received, "");
+  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 100);
+}
+
+TEST_F(ComPortTest, SendRaisesModemLinesBeforeEachByte) {
+  ComOpen(1);
+  machine.Com(1).Write(pc::uart_reg::kModemControl, 0x00);
+  ComSendChar('x');
+  EXPECT_EQ(machine.Com(1).modemControl() & 0x0B, 0x0B);
+  EXPECT_EQ(peer().received, "x");
+}
+
+TEST_F(ComPortTest, CarrierFollowsDcd) {
+  ComOpen(1);
+  EXPECT_TRUE(ComCarrier());
+  peer().carrier = false;
+  EXPECT_FALSE(ComCarrier());
+}
+
+}  // namespace
