@@ -1,0 +1,277 @@
+#include "input/key_input.h"
+
+#include <gtest/gtest.h>
+
+#include "door/session.h"
+#include "input/session_clock.h"
+#include "serial/com_port.h"
+#include "support/door_test.h"
+
+namespace {
+
+int exitProcedureRuns = 0;
+void CountExitProcedure() {
+  ++exitProcedureRuns;
+}
+
+class KeyInputTest : public DoorTest {
+ protected:
+  KeyInputTest() {
+    machine.screen.Window(1, 1, 80, 23);
+    host.SetTimeOfDay(10, 0, 0);
+    session.startHour = 10;
+    exitProcedureRuns = 0;
+    pc::AddExitProc(CountExitProcedure);
+  }
+  void Remote() {
+    session.baudRate = 9600;
+    session.comPort = 1;
+    ComOpen(1);
+  }
+  std::string TimeLeftShown() { return Row(25).substr(65); }
+  int64_t Seconds(int64_t s) { return s * 1000; }
+};
+
+TEST_F(KeyInputTest, LocalKeyIsReturned) {
+  PressKeys("a");
+  uint8_t key = 0;
+  EXPECT_EQ(Run([&] { key = DoorReadKey(); }), std::nullopt);
+  EXPECT_EQ(key, 'a');
+}
+
+TEST_F(KeyInputTest, StatusClockIsRefreshedAfter61Seconds) {
+  session.minutesLeft = 30;
+  host.SetTimeOfDay(10, 0, 59);
+  host.At(host.now + Seconds(60), [&] { EXPECT_EQ(TimeLeftShown(), "Time Left : 30"); });
+  host.At(host.now + Seconds(62), [&] {
+    EXPECT_EQ(TimeLeftShown(), "Time Left : 28");
+    PressKeys("k");
+  });
+  Run([] { DoorReadKey(); });
+  EXPECT_EQ(TimeLeftShown(), "Time Left : 28");
+}
+
+TEST_F(KeyInputTest, ThreeIdlePeriodsEndTheSession) {
+  const int64_t start = host.now;
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  // Three periods of 61 seconds each, then the one-second pause.
+  EXPECT_GE(host.now - start, Seconds(3 * 61 + 1));
+  EXPECT_LT(host.now - start, Seconds(3 * 61 + 3));
+  EXPECT_EQ(Row(22), "Keyboard input time has expired!");
+  EXPECT_EQ(host.pauses, std::vector<int>{1000});
+  EXPECT_EQ(exitProcedureRuns, 1);
+}
+
+TEST_F(KeyInputTest, RemoteInactivityMessageReachesTheCaller) {
+  Remote();
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  EXPECT_EQ(peer().TakeReceived(),
+            "\x1B[23;1H\x1B[0;1;33;40m\x1B[0;37;40m\r\n\x1B[0;1;33;40m"
+            "Keyboard input time has expired!\x1B[0;37;40m\r\n\x1B[0;1;33;40m");
+}
+
+TEST_F(KeyInputTest, AKeyStartsANewInactivityPeriod) {
+  const int64_t start = host.now;
+  host.At(start + Seconds(150), [&] { PressKeys("x"); });
+  Run([] { DoorReadKey(); });
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  EXPECT_GE(host.now - start, Seconds(150 + 3 * 61));
+}
+
+TEST_F(KeyInputTest, TimeLimitEndsAfterF6TakesTheTimeAway) {
+  session.minutesLeft = 5;
+  host.SetTimeOfDay(10, 1, 0);
+  PressExtended(pc::scan::kF6);
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  EXPECT_EQ(session.minutesLeft, 0);
+  EXPECT_EQ(Row(22), "Sorry, your time has expired!");
+  EXPECT_EQ(host.pauses, std::vector<int>{1000});
+  EXPECT_EQ(exitProcedureRuns, 1);
+}
+
+TEST_F(KeyInputTest, AWaitingKeyIsReturnedWithoutTheTimeLimitTest) {
+  session.minutesLeft = 0;
+  PressKeys("q");
+  uint8_t key = 0;
+  EXPECT_EQ(Run([&] { key = DoorReadKey(); }), std::nullopt);
+  EXPECT_EQ(key, 'q');
+}
+
+TEST_F(KeyInputTest, F6AndF7RedrawTheTimeLeft) {
+  session.minutesLeft = 30;
+  PressExtended(pc::scan::kF7);
+  host.After(Seconds(1), [&] {
+    EXPECT_EQ(TimeLeftShown(), "Time Left : 35");
+    PressExtended(pc::scan::kF6);
+    PressExtended(pc::scan::kF6);
+  });
+  host.After(Seconds(2), [&] {
+    EXPECT_EQ(TimeLeftShown(), "Time Left : 25");
+    PressKeys("z");
+  });
+  Run([] { DoorReadKey(); });
+  EXPECT_EQ(session.minutesLeft, 25);
+}
+
+TEST_F(KeyInputTest, WaitAcrossMidnight) {
+  session.startHour = 23;
+  session.startMinute = 58;
+  session.minutesLeft = 30;
+  host.SetTimeOfDay(23, 59, 30);
+  host.At(host.now + Seconds(90), [&] { PressKeys("m"); });
+  uint8_t key = 0;
+  EXPECT_EQ(Run([&] { key = DoorReadKey(); }), std::nullopt);
+  EXPECT_EQ(key, 'm');
+  EXPECT_EQ(TimeLeftShown(), "Time Left : 28") << "refreshed at 00:00:31 by the 61-second rule";
+}
+
+TEST_F(KeyInputTest, InactivityAcrossMidnight) {
+  host.SetTimeOfDay(23, 59, 0);
+  session.startHour = 23;
+  session.startMinute = 59;
+  const int64_t start = host.now;
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  EXPECT_LT(host.now - start, Seconds(3 * 61 + 3));
+}
+
+TEST_F(KeyInputTest, CarrierLostAtTheStartOfAWait) {
+  Remote();
+  peer().carrier = false;
+  peer().Send("x");
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  EXPECT_EQ(Row(22), "Loss of Carrier Detected!  Returning to BBS!");
+  EXPECT_TRUE(host.pauses.empty());
+  EXPECT_EQ(exitProcedureRuns, 1);
+}
+
+TEST_F(KeyInputTest, HangUpDuringAWaitIsNoticedByTheInactivityLimit) {
+  Remote();
+  host.After(Seconds(10), [&] { peer().carrier = false; });
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  EXPECT_EQ(Row(22), "Keyboard input time has expired!");
+}
+
+TEST_F(KeyInputTest, RateWithoutAnOpenPortEndsAtTheFirstWait) {
+  session.baudRate = 2400;
+  session.comPort = 7;
+  ComOpen(session.comPort);
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  EXPECT_EQ(Row(22), "Loss of Carrier Detected!  Returning to BBS!");
+}
+
+TEST_F(KeyInputTest, LocalKeyGoesBeforeAWaitingCallerByte) {
+  Remote();
+  peer().Send("c");
+  host.After(Seconds(1), [&] { PressKeys("L"); });
+  // Both are waiting when the next wait starts.
+  host.After(Seconds(1), [&] {});
+  std::string keys;
+  Run([&] {
+    while (!ComCharReady())
+      pc::KeyPressed();
+    while (!pc::KeyPressed()) {
+    }
+    keys.push_back(static_cast<char>(DoorReadKey()));
+    keys.push_back(static_cast<char>(DoorReadKey()));
+  });
+  EXPECT_EQ(keys, "Lc");
+}
+
+TEST_F(KeyInputTest, CallerByteZeroIsAKey) {
+  Remote();
+  peer().Send(std::string(1, '\0'));
+  uint8_t key = 1;
+  Run([&] { key = DoorReadKey(); });
+  EXPECT_EQ(key, 0);
+}
+
+TEST_F(KeyInputTest, F9EndsAtOnceWithExitCodeZero) {
+  Remote();
+  PressExtended(pc::scan::kF9);
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  EXPECT_EQ(exitProcedureRuns, 1);
+  EXPECT_EQ(Row(23), "");
+  EXPECT_TRUE(host.pauses.empty());
+}
+
+TEST_F(KeyInputTest, HomeFlipsThePageWithBothRowsCleared) {
+  session.userName = std::string(40, 'U');
+  PressExtended(pc::scan::kHome);
+  host.After(Seconds(1), [&] {
+    EXPECT_EQ(Row(24),
+              " [F6] Take 5 Minutes         [ALT]+[D] Drop To DOS              [F9] Quit Door");
+    EXPECT_EQ(Row(25), " [F7] Give 5 Minutes         [F10] Chat Mode");
+    PressExtended(pc::scan::kHome);
+  });
+  host.After(Seconds(2), [&] { PressKeys("k"); });
+  Run([] { DoorReadKey(); });
+  EXPECT_FALSE(session.statusHelpShown);
+  EXPECT_EQ(Row(24).substr(0, 41), " " + std::string(40, 'U'));
+}
+
+TEST_F(KeyInputTest, OtherExtendedKeysDoNothing) {
+  PressExtended(pc::scan::kF1);
+  PressKeys("k");
+  uint8_t key = 0;
+  Run([&] { key = DoorReadKey(); });
+  EXPECT_EQ(key, 'k');
+}
+
+TEST_F(KeyInputTest, GivesUpTimeSlicesWhileIdleUnderAHost) {
+  session.multitasker = 2;
+  host.After(Seconds(1), [&] { PressKeys("k"); });
+  Run([] { DoorReadKey(); });
+  EXPECT_FALSE(machine.dos.releaseCalls.empty());
+}
+
+class ReadLineTest : public KeyInputTest {
+ protected:
+  std::string ReadLine(const std::string& keys, int16_t maxLength) {
+    PressKeys(keys);
+    std::string line;
+    Run([&] { DoorReadLine(line, maxLength); });
+    return line;
+  }
+};
+
+TEST_F(ReadLineTest, EndsAtCrWhichIsNotStored) {
+  EXPECT_EQ(ReadLine("hello\r", 79), "hello");
+  EXPECT_EQ(Row(1), "hello");
+  EXPECT_EQ(machine.screen.WhereY(), 2);
+}
+
+TEST_F(ReadLineTest, BackspaceOnEmptyLineDoesNothing) {
+  Remote();
+  EXPECT_EQ(ReadLine("\b\bab\b\bc\r", 79), "c");
+  EXPECT_EQ(peer().TakeReceived().substr(0, 8), "ab\b \b\b \b");
+}
+
+TEST_F(ReadLineTest, KeysPastTheLimitAreDropped) {
+  EXPECT_EQ(ReadLine("abcdef\r", 3), "abc");
+  EXPECT_EQ(Row(1), "abc");
+}
+
+TEST_F(ReadLineTest, LimitZeroOrBelowMeans80) {
+  for (int16_t limit : {0, -4}) {
+    EXPECT_EQ(ReadLine(std::string(90, 'x') + "\r", limit).size(), 80u) << limit;
+  }
+}
+
+TEST_F(ReadLineTest, ControlBytesAreDroppedAsTyped) {
+  Remote();
+  peer().Send(std::string("a\x1B[2Jb\x1A\0c\t\n\r", 13));
+  EXPECT_EQ(ReadLine("", 79), "a[2Jbc");
+  EXPECT_EQ(peer().TakeReceived(), "a[2Jbc\x1B[0;37;40m\r\n\x1B[0;37;40m");
+}
+
+TEST_F(ReadLineTest, DeleteErasesOnBothScreens) {
+  Remote();
+  EXPECT_EQ(ReadLine("teh\x7F\x7F"
+                     "he\r",
+                     79),
+            "the");
+  EXPECT_EQ(Row(1), "the");
+  EXPECT_EQ(peer().TakeReceived().substr(0, 11), "teh\b \b\b \bhe");
+}
+
+}  // namespace
