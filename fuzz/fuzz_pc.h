@@ -1,0 +1,19 @@
+#pragma once
+// A fresh modelled PC with a caller on COM1 for one fuzz input.
+#include "app/program_state.h"
+#include "pc/machine.h"
+#include "support/scripted_host.h"
+#include "support/test_peer.h"
+
+struct FuzzPc {
+  FuzzPc() {
+    ResetProgramState();
+    pc::Machine::MakeCurrent(&machine);
+    machine.ConnectCom(1, &peer);
+    machine.screen.Window(1, 1, 80, 23);
+  }
+  ~FuzzPc() { pc::Machine::MakeCurrent(nullptr); }
+  ScriptedHost host;
+  pc::Machine machine{host};
+  TestPeer peer;
+};
