@@ -3,6 +3,7 @@
 #include "door/multitasker.h"
 #include "door/session.h"
 #include "input/chat.h"
+#include "input/control_keys.h"
 #include "input/session_clock.h"
 #include "input/shell.h"
 #include "input/status_line.h"
@@ -12,9 +13,6 @@
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kDelete = 0x7F;
-constexpr uint8_t kEnter = 13;
 constexpr int kIdleMinutesAllowed = 3;
 
 // The three ends of a session that the door decides while it waits.
@@ -61,12 +59,6 @@ bool IsErase(uint8_t key) {
   return key == kBackspace || key == kDelete;
 }
 
-// Control bytes other than BS and CR never enter a line: a caller's ESC sequence or Ctrl-Z would
-// reach every later reader of the post file.
-bool IsDroppedControl(uint8_t key) {
-  return key < 0x20 && key != kBackspace && key != kEnter;
-}
-
 }  // namespace
 
 uint8_t ReadLocalKey() {
@@ -97,7 +89,7 @@ uint8_t ReadLocalKey() {
   return 0;
 }
 
-uint8_t DoorReadKey() {
+DoorKey DoorReadKeyAndSource() {
   for (;;) {
     Wait wait = StartWait();
     if (session.baudRate == 0) {
@@ -107,11 +99,15 @@ uint8_t DoorReadKey() {
       if (!ComCarrier()) EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
       while (!pc::KeyPressed() && !ComCharReady())
         IdlePass(wait);
-      if (!pc::KeyPressed()) return ComReadChar();
+      if (!pc::KeyPressed()) return {ComReadChar(), KeySource::kCaller};
     }
     // A local key goes before a waiting caller byte; a served hot key starts a new wait.
-    if (const uint8_t key = ReadLocalKey(); key != 0) return key;
+    if (const uint8_t key = ReadLocalKey(); key != 0) return {key, KeySource::kLocal};
   }
+}
+
+uint8_t DoorReadKey() {
+  return DoorReadKeyAndSource().key;
 }
 
 void DoorReadLine(std::string& text, int16_t maxLength) {

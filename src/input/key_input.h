@@ -5,6 +5,14 @@
 #include <string>
 
 uint8_t DoorReadKey();
+
+enum class KeySource { kLocal, kCaller };
+struct DoorKey {
+  uint8_t key;
+  KeySource source;
+};
+// DoorReadKey that also tells whose key it is (chat puts each side's keys in its own half).
+DoorKey DoorReadKeyAndSource();
 // One line of at most maxLength characters (0 or less: 80) with echo, without the closing CR.
 void DoorReadLine(std::string& text, int16_t maxLength);
 // Called when the local keyboard has a key: an ordinary key is returned, an extended one is

@@ -54,3 +54,13 @@ void ReplayScreenCopy(const ScreenCopy& copy, int16_t foreColor, int16_t backCol
   DoorWrite(" \b");
   DoorGotoXY(column, row);
 }
+
+ScreenPlace NoteScreenPlace() {
+  const pc::TextScreen& screen = pc::Console();
+  return {static_cast<int16_t>(screen.WhereX()), static_cast<int16_t>(screen.WhereY()),
+          DoorForeColor(), DoorBackColor()};
+}
+
+void ReplayScreenCopy(const ScreenCopy& copy, const ScreenPlace& place) {
+  ReplayScreenCopy(copy, place.fore, place.back, place.column, place.row);
+}

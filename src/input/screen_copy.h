@@ -10,3 +10,14 @@ void SaveScreenRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buf
 void RestoreScreenRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, const uint8_t* buffer);
 void ReplayScreenCopy(const ScreenCopy& copy, int16_t foreColor, int16_t backColor, int16_t column,
                       int16_t row);
+
+// The local cursor and the door's colours, noted before chat or the shell takes the screen over.
+struct ScreenPlace {
+  int16_t column;
+  int16_t row;
+  int16_t fore;
+  int16_t back;
+};
+ScreenPlace NoteScreenPlace();
+// ReplayScreenCopy back to the noted colours and cursor.
+void ReplayScreenCopy(const ScreenCopy& copy, const ScreenPlace& place);
