@@ -62,6 +62,10 @@ struct WrapCase {
   int column;  // where typing goes on, in the second row
 };
 
+void PrintTo(const WrapCase& wrap, std::ostream* out) {
+  *out << wrap.name;
+}
+
 class ChatWrapTest : public ChatTest,
                      public ::testing::WithParamInterface<std::tuple<WrapCase, bool>> {};
 
@@ -280,6 +284,10 @@ struct LineWrapCase {
   std::string firstRow;
   std::string secondRow;
 };
+
+void PrintTo(const LineWrapCase& wrap, std::ostream* out) {
+  *out << wrap.name;
+}
 
 class LineChatWrapTest : public InputTest, public ::testing::WithParamInterface<LineWrapCase> {};
 
