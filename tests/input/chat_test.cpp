@@ -271,6 +271,14 @@ TEST_F(LineModeTest, EndsWithItsMessageAndAPause) {
   EXPECT_EQ(host.pauses, std::vector<int>{1000});
 }
 
+TEST_F(LineModeTest, StatusLineIsRefreshedAfter61Seconds) {
+  std::string statusAfter60s;
+  host.After(60'500, [&] { statusAfter60s = Row(24); });
+  const Look look = ChatAndLook(62'000);
+  EXPECT_EQ(statusAfter60s, "");
+  EXPECT_NE(look.screen.RowText(24).find("Time On  :   1"), std::string::npos);
+}
+
 TEST_F(LineModeTest, CarrierLossEndsTheProgramWithoutAWord) {
   host.After(5000, [this] { peer().carrier = false; });
   EXPECT_EQ(Run([] { ChatMode(); }), 0);
