@@ -1,6 +1,6 @@
 #pragma once
-// Key codes the input parts treat specially, and the control bytes that never reach the screens
-// as typed text.
+// Key codes that key input and chat treat specially, and the control bytes that never reach the
+// screens as typed text.
 #include <cstdint>
 
 inline constexpr uint8_t kBackspace = 8;
