@@ -26,30 +26,36 @@ struct TextCase {
   std::vector<std::string> texts;  // successive text steps
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextSteps : public TextFileTest, public ::testing::WithParamInterface<TextCase> {};
 
 TEST_P(TextSteps, ReadLineByLine) {
   TextFile& file = Open(GetParam().content);
-  for (const std::string& expected : GetParam().texts) EXPECT_EQ(file.ReadText(), expected);
+  for (const std::string& expected : GetParam().texts)
+    EXPECT_EQ(file.ReadText(), expected);
   EXPECT_TRUE(file.AtEnd());
   EXPECT_EQ(TakeIoResult(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     TextFile, TextSteps,
-    ::testing::Values(
-        TextCase{"CrLf", "one\r\ntwo\r\n", {"one", "two", "", ""}},
-        TextCase{"CrAlone", "one\rtwo", {"one", "two", ""}},
-        TextCase{"LfAlone", "one\ntwo\n\nfour\n", {"one", "two", "", "four", ""}},
-        TextCase{"CrThenLfIsOneLineEnd", "a\r\n\rb", {"a", "", "b"}},
-        TextCase{"CtrlZEndsTheFile", "one\r\n\x1Atwo\r\n", {"one", "", ""}},
-        TextCase{"CtrlZInsideALine", "on\x1A" "e\r\n", {"on", ""}},
-        TextCase{"Empty", "", {"", ""}},
-        TextCase{"BytesPassUnchanged", " \t\xFE\x01 x \r\n", {" \t\xFE\x01 x "}},
-        TextCase{"LongLineCutAt255", std::string(300, 'x') + "\r\nnext\r\n",
-                 {std::string(255, 'x'), "next"}}),
+    ::testing::Values(TextCase{"CrLf", "one\r\ntwo\r\n", {"one", "two", "", ""}},
+                      TextCase{"CrAlone", "one\rtwo", {"one", "two", ""}},
+                      TextCase{"LfAlone", "one\ntwo\n\nfour\n", {"one", "two", "", "four", ""}},
+                      TextCase{"CrThenLfIsOneLineEnd", "a\r\n\rb", {"a", "", "b"}},
+                      TextCase{"CtrlZEndsTheFile", "one\r\n\x1Atwo\r\n", {"one", "", ""}},
+                      TextCase{"CtrlZInsideALine",
+                               "on\x1A"
+                               "e\r\n",
+                               {"on", ""}},
+                      TextCase{"Empty", "", {"", ""}},
+                      TextCase{"BytesPassUnchanged", " \t\xFE\x01 x \r\n", {" \t\xFE\x01 x "}},
+                      TextCase{"LongLineCutAt255",
+                               std::string(300, 'x') + "\r\nnext\r\n",
+                               {std::string(255, 'x'), "next"}}),
     [](const auto& info) { return info.param.name; });
 
 struct NumberCase {
@@ -60,7 +66,9 @@ struct NumberCase {
   std::string textAfter;  // the text step that follows
 };
 
-void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const NumberCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class NumberSteps : public TextFileTest, public ::testing::WithParamInterface<NumberCase> {};
 
@@ -73,28 +81,30 @@ TEST_P(NumberSteps, ReadNumberThenText) {
 
 INSTANTIATE_TEST_SUITE_P(
     TextFile, NumberSteps,
-    ::testing::Values(
-        NumberCase{"RestOfLineSkipped", "  42  abc\r\nnext\r\n", 42, 0, "next"},
-        NumberCase{"DigitsThenLetter", "4x\r\nnext\r\n", 0, 106, "next"},
-        NumberCase{"Hex", "$1F\r\nnext", 31, 0, "next"},
-        NumberCase{"HexLowerCase", "$ff\r\nnext", 255, 0, "next"},
-        NumberCase{"HexIsBitPattern", "$FFFFFFFF\r\nnext", -1, 0, "next"},
-        NumberCase{"HexOverflow", "$100000000\r\nnext", 0, 106, "next"},
-        NumberCase{"Empty", "", 0, 0, ""},
-        NumberCase{"BlanksOnly", "  \r\n \r\n", 0, 0, ""},
-        NumberCase{"BlankLinesBefore", "\r\n   \r\n\t17\r\nnext", 17, 0, "next"},
-        NumberCase{"Signs", "-5 +3\r\nnext", -5, 0, "next"},
-        NumberCase{"LoneSign", "-\r\nnext", 0, 106, "next"},
-        NumberCase{"LoneDollar", "$\r\nnext", 0, 106, "next"},
-        NumberCase{"DecimalPoint", "3.5\r\nnext", 0, 106, "next"},
-        NumberCase{"Largest", "2147483647\r\nnext", 2147483647, 0, "next"},
-        NumberCase{"Smallest", "-2147483648\r\nnext", INT32_MIN, 0, "next"},
-        NumberCase{"Overflow", "2147483648\r\nnext", 0, 106, "next"},
-        NumberCase{"NumberOnLastLineWithoutEnd", "77", 77, 0, ""},
-        NumberCase{"LfAloneLines", "12\nnext\n", 12, 0, "next"},
-        NumberCase{"RunOf32BytesAtMost",
-                   std::string(31, '0') + "12" + "\r\nnext", 1, 0, "next"},
-        NumberCase{"StopsAtCtrlZ", "  \x1A" "5\r\n", 0, 0, ""}),
+    ::testing::Values(NumberCase{"RestOfLineSkipped", "  42  abc\r\nnext\r\n", 42, 0, "next"},
+                      NumberCase{"DigitsThenLetter", "4x\r\nnext\r\n", 0, 106, "next"},
+                      NumberCase{"Hex", "$1F\r\nnext", 31, 0, "next"},
+                      NumberCase{"HexLowerCase", "$ff\r\nnext", 255, 0, "next"},
+                      NumberCase{"HexIsBitPattern", "$FFFFFFFF\r\nnext", -1, 0, "next"},
+                      NumberCase{"HexOverflow", "$100000000\r\nnext", 0, 106, "next"},
+                      NumberCase{"Empty", "", 0, 0, ""},
+                      NumberCase{"BlanksOnly", "  \r\n \r\n", 0, 0, ""},
+                      NumberCase{"BlankLinesBefore", "\r\n   \r\n\t17\r\nnext", 17, 0, "next"},
+                      NumberCase{"Signs", "-5 +3\r\nnext", -5, 0, "next"},
+                      NumberCase{"LoneSign", "-\r\nnext", 0, 106, "next"},
+                      NumberCase{"LoneDollar", "$\r\nnext", 0, 106, "next"},
+                      NumberCase{"DecimalPoint", "3.5\r\nnext", 0, 106, "next"},
+                      NumberCase{"Largest", "2147483647\r\nnext", 2147483647, 0, "next"},
+                      NumberCase{"Smallest", "-2147483648\r\nnext", INT32_MIN, 0, "next"},
+                      NumberCase{"Overflow", "2147483648\r\nnext", 0, 106, "next"},
+                      NumberCase{"NumberOnLastLineWithoutEnd", "77", 77, 0, ""},
+                      NumberCase{"LfAloneLines", "12\nnext\n", 12, 0, "next"},
+                      NumberCase{"RunOf32BytesAtMost", std::string(31, '0') + "12" + "\r\nnext", 1,
+                                 0, "next"},
+                      NumberCase{"StopsAtCtrlZ",
+                                 "  \x1A"
+                                 "5\r\n",
+                                 0, 0, ""}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(TextFileTest, SkipLinesMovesPastLineEndsOnly) {
@@ -163,7 +173,8 @@ TEST_F(TextFileTest, LargeOutputIsWrittenWhole) {
   TextFile file("big.txt", IoCheck::kUnchecked);
   file.Create();
   const std::string line(200, 'y');
-  for (int i = 0; i < 1000; ++i) file.WriteLine(line);
+  for (int i = 0; i < 1000; ++i)
+    file.WriteLine(line);
   file.Close();
   EXPECT_EQ(ReadFile("big.txt").size(), 1000u * 202);
 }
@@ -254,18 +265,21 @@ struct ConversionCase {
   int32_t value;
 };
 
-void PrintTo(const ConversionCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+void PrintTo(const ConversionCase& c, std::ostream* os) {
+  *os << '"' << c.text << '"';
+}
 
 class TextToNumberCases : public ::testing::TestWithParam<ConversionCase> {};
 
-TEST_P(TextToNumberCases, Converts) { EXPECT_EQ(TextToNumber(GetParam().text), GetParam().value); }
+TEST_P(TextToNumberCases, Converts) {
+  EXPECT_EQ(TextToNumber(GetParam().text), GetParam().value);
+}
 
-INSTANTIATE_TEST_SUITE_P(TextFile, TextToNumberCases,
-                         ::testing::Values(ConversionCase{" 2400", 2400}, ConversionCase{"2400 ", 0},
-                                           ConversionCase{"-5", -5}, ConversionCase{"$10", 16},
-                                           ConversionCase{"", 0}, ConversionCase{"   ", 0},
-                                           ConversionCase{"\t5", 0}, ConversionCase{"+7", 7},
-                                           ConversionCase{"99999999999", 0},
-                                           ConversionCase{"12a", 0}));
+INSTANTIATE_TEST_SUITE_P(
+    TextFile, TextToNumberCases,
+    ::testing::Values(ConversionCase{" 2400", 2400}, ConversionCase{"2400 ", 0},
+                      ConversionCase{"-5", -5}, ConversionCase{"$10", 16}, ConversionCase{"", 0},
+                      ConversionCase{"   ", 0}, ConversionCase{"\t5", 0}, ConversionCase{"+7", 7},
+                      ConversionCase{"99999999999", 0}, ConversionCase{"12a", 0}));
 
 }  // namespace
