@@ -1,7 +1,5 @@
 #include "dropfile/callinfo_bbs.h"
 
-#include <functional>
-
 #include "dropfile/drop_file_test.h"
 
 namespace {
@@ -21,58 +19,47 @@ std::vector<std::string> Callinfo() {
   return lines;
 }
 
-struct CallinfoCase {
-  const char* name;
-  std::vector<std::string> lines;
-  std::function<void()> check;
-};
-void PrintTo(const CallinfoCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class CallinfoCases : public DropFileTest, public ::testing::WithParamInterface<CallinfoCase> {};
+class CallinfoCases : public ReaderCases {};
 
 TEST_P(CallinfoCases, Reads) {
-  WriteDropFile("CALLINFO.BBS", GetParam().lines);
-  ExpectReturned(Run(ReadCallinfoBbs));
-  GetParam().check();
+  ExpectReads("CALLINFO.BBS", ReadCallinfoBbs);
 }
 
-CallinfoCase Rate(const char* name, const char* code, int32_t rate) {
+ReaderCase Rate(const char* name, const char* code, int32_t rate) {
   return {name, With(Callinfo(), {{2, code}}), [rate] { EXPECT_EQ(session.baudRate, rate); }};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CallinfoBbs, CallinfoCases,
-    ::testing::Values(CallinfoCase{"WellFormed", Callinfo(),
-                                   [] {
-                                     EXPECT_EQ(session.userName, "John Smith");
-                                     EXPECT_EQ(session.userAlias, "John Smith");
-                                     EXPECT_EQ(session.baudRate, 9600);
-                                     EXPECT_EQ(session.userLocation, "Springfield, IL");
-                                     EXPECT_EQ(session.securityLevel, 50);
-                                     EXPECT_EQ(session.minutesLeft, 45);
-                                     EXPECT_TRUE(session.ansiEnabled);
-                                     EXPECT_EQ(session.userPhone, "217-555-1234");
-                                     EXPECT_EQ(session.comPort, 2);
-                                     EXPECT_FALSE(session.errorCorrecting);
-                                     EXPECT_EQ(session.nodeNumber, 4);
-                                   }},
+    ::testing::Values(ReaderCase{"WellFormed", Callinfo(),
+                                 [] {
+                                   EXPECT_EQ(session.userName, "John Smith");
+                                   EXPECT_EQ(session.userAlias, "John Smith");
+                                   EXPECT_EQ(session.baudRate, 9600);
+                                   EXPECT_EQ(session.userLocation, "Springfield, IL");
+                                   EXPECT_EQ(session.securityLevel, 50);
+                                   EXPECT_EQ(session.minutesLeft, 45);
+                                   EXPECT_TRUE(session.ansiEnabled);
+                                   EXPECT_EQ(session.userPhone, "217-555-1234");
+                                   EXPECT_EQ(session.comPort, 2);
+                                   EXPECT_FALSE(session.errorCorrecting);
+                                   EXPECT_EQ(session.nodeNumber, 4);
+                                 }},
                       Rate("Code0", "0", 2400), Rate("Code1", "1", 300), Rate("Code2", "2", 1200),
                       Rate("Code4", "4", 19200), Rate("Code5", "5", 0), Rate("Code6", "6", 38400),
                       Rate("Code7", "7", 38400), Rate("Code9", "9", 0), Rate("Empty", "", 2400),
                       Rate("Letter", "x", 2400), Rate("OneThenBlank", "1 ", 2400),
-                      CallinfoCase{"MixedCaseColor", With(Callinfo(), {{6, "Color"}}),
-                                   [] { EXPECT_FALSE(session.ansiEnabled); }},
-                      CallinfoCase{"ErrorCorrectingLink", With(Callinfo(), {{33, "MNP/V42bis"}}),
-                                   [] { EXPECT_TRUE(session.errorCorrecting); }},
-                      CallinfoCase{"ShortFile", FirstLines(Callinfo(), 20),
-                                   [] {
-                                     EXPECT_TRUE(session.errorCorrecting);
-                                     EXPECT_EQ(session.comPort, 0);
-                                     EXPECT_EQ(session.nodeNumber, 0);
-                                   }}),
-    [](const auto& info) { return info.param.name; });
+                      ReaderCase{"MixedCaseColor", With(Callinfo(), {{6, "Color"}}),
+                                 [] { EXPECT_FALSE(session.ansiEnabled); }},
+                      ReaderCase{"ErrorCorrectingLink", With(Callinfo(), {{33, "MNP/V42bis"}}),
+                                 [] { EXPECT_TRUE(session.errorCorrecting); }},
+                      ReaderCase{"ShortFile", FirstLines(Callinfo(), 20),
+                                 [] {
+                                   EXPECT_TRUE(session.errorCorrecting);
+                                   EXPECT_EQ(session.comPort, 0);
+                                   EXPECT_EQ(session.nodeNumber, 0);
+                                 }}),
+    ReaderCaseName);
 
 TEST_F(DropFileTest, CallinfoReadError) {
   WriteDropFile("callinfo.bbs", With(Callinfo(), {{4, "fifty"}}));

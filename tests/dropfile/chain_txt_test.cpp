@@ -1,7 +1,5 @@
 #include "dropfile/chain_txt.h"
 
-#include <functional>
-
 #include "dropfile/drop_file_test.h"
 
 namespace {
@@ -30,57 +28,46 @@ const std::vector<std::string> kChain = {"1",
                                          "The Board",
                                          "Sysop"};
 
-struct ChainCase {
-  const char* name;
-  std::vector<std::string> lines;
-  std::function<void()> check;
-};
-void PrintTo(const ChainCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class ChainCases : public DropFileTest, public ::testing::WithParamInterface<ChainCase> {};
+class ChainCases : public ReaderCases {};
 
 TEST_P(ChainCases, Reads) {
-  WriteDropFile("chain.txt", GetParam().lines);
-  ExpectReturned(Run(ReadChainTxt));
-  GetParam().check();
+  ExpectReads("chain.txt", ReadChainTxt);
 }
 
-ChainCase Seconds(const char* name, const char* line, int16_t minutes) {
+ReaderCase Seconds(const char* name, const char* line, int16_t minutes) {
   return {name, With(kChain, {{16, line}}), [minutes] { EXPECT_EQ(session.minutesLeft, minutes); }};
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ChainTxt, ChainCases,
-    ::testing::Values(ChainCase{"WellFormed", kChain,
-                                [] {
-                                  EXPECT_EQ(session.userAlias, "JOHNNY");
-                                  EXPECT_EQ(session.userName, "John Smith");
-                                  EXPECT_EQ(session.securityLevel, 50);
-                                  EXPECT_TRUE(session.ansiEnabled);
-                                  EXPECT_EQ(session.minutesLeft, 60);
-                                  EXPECT_EQ(session.baudRate, 2400);
-                                  EXPECT_EQ(session.comPort, 2);
-                                  EXPECT_EQ(session.nodeNumber, 1);
-                                  EXPECT_FALSE(session.errorCorrecting);
-                                  EXPECT_EQ(session.userLocation, "");
-                                }},
+    ::testing::Values(ReaderCase{"WellFormed", kChain,
+                                 [] {
+                                   EXPECT_EQ(session.userAlias, "JOHNNY");
+                                   EXPECT_EQ(session.userName, "John Smith");
+                                   EXPECT_EQ(session.securityLevel, 50);
+                                   EXPECT_TRUE(session.ansiEnabled);
+                                   EXPECT_EQ(session.minutesLeft, 60);
+                                   EXPECT_EQ(session.baudRate, 2400);
+                                   EXPECT_EQ(session.comPort, 2);
+                                   EXPECT_EQ(session.nodeNumber, 1);
+                                   EXPECT_FALSE(session.errorCorrecting);
+                                   EXPECT_EQ(session.userLocation, "");
+                                 }},
                       Seconds("Seconds90", "90", 1), Seconds("Seconds0", "0", 0),
                       Seconds("Seconds59", "59", 0), Seconds("SecondsBeyond16Bits", "40000", 666),
                       Seconds("MinutesCapped", "2000000000", 32767),
                       Seconds("DecimalFraction", "    3540.00", 59),
                       Seconds("DecimalFractionOneDigit", "119.9", 1),
-                      ChainCase{"Port0KeepsTheRate", With(kChain, {{21, "0"}}),
-                                [] {
-                                  EXPECT_EQ(session.comPort, 0);
-                                  EXPECT_EQ(session.baudRate, 2400);
-                                }},
-                      ChainCase{"LocalKeyboardRate", With(kChain, {{20, "KB"}, {21, "0"}}),
-                                [] { EXPECT_EQ(session.baudRate, 0); }},
-                      ChainCase{"AnsiOnlyForOne", With(kChain, {{14, "0"}}),
-                                [] { EXPECT_FALSE(session.ansiEnabled); }}),
-    [](const auto& info) { return info.param.name; });
+                      ReaderCase{"Port0KeepsTheRate", With(kChain, {{21, "0"}}),
+                                 [] {
+                                   EXPECT_EQ(session.comPort, 0);
+                                   EXPECT_EQ(session.baudRate, 2400);
+                                 }},
+                      ReaderCase{"LocalKeyboardRate", With(kChain, {{20, "KB"}, {21, "0"}}),
+                                 [] { EXPECT_EQ(session.baudRate, 0); }},
+                      ReaderCase{"AnsiOnlyForOne", With(kChain, {{14, "0"}}),
+                                 [] { EXPECT_FALSE(session.ansiEnabled); }}),
+    ReaderCaseName);
 
 class ChainReadErrors : public DropFileTest,
                         public ::testing::WithParamInterface<std::pair<int, std::string>> {};

@@ -1,7 +1,5 @@
 #include "dropfile/door_sys.h"
 
-#include <functional>
-
 #include "dropfile/drop_file_test.h"
 
 namespace {
@@ -47,81 +45,69 @@ const std::vector<std::string> kDoorSys = {"COM2:",
                                            "N",
                                            "Y"};
 
-struct DoorSysCase {
-  const char* name;
-  std::vector<std::string> lines;
-  std::function<void()> check;
-};
-void PrintTo(const DoorSysCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class DoorSysCases : public DropFileTest, public ::testing::WithParamInterface<DoorSysCase> {};
+class DoorSysCases : public ReaderCases {};
 
 TEST_P(DoorSysCases, Reads) {
-  WriteDropFile("DOOR.SYS", GetParam().lines);
-  ExpectReturned(Run(ReadDoorSys));
-  GetParam().check();
+  ExpectReads("DOOR.SYS", ReadDoorSys);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DoorSys, DoorSysCases,
-    ::testing::Values(DoorSysCase{"WellFormed", kDoorSys,
-                                  [] {
-                                    EXPECT_EQ(session.comPort, 2);
-                                    EXPECT_EQ(session.baudRate, 19200);
-                                    EXPECT_EQ(session.nodeNumber, 3);
-                                    EXPECT_EQ(session.userName, "John Smith");
-                                    EXPECT_EQ(session.userLocation, "Springfield, IL");
-                                    EXPECT_EQ(session.userPhone, "217-555-1234");
-                                    EXPECT_EQ(session.securityLevel, 50);
-                                    EXPECT_EQ(session.minutesLeft, 60);
-                                    EXPECT_TRUE(session.ansiEnabled);
-                                    EXPECT_EQ(session.userAlias, "Johnny");
-                                    EXPECT_TRUE(session.errorCorrecting);
-                                  }},
-                      DoorSysCase{"Com0IgnoresTheRate",
-                                  With(kDoorSys, {{1, "COM0:"}, {2, "38400"}}),
-                                  [] {
-                                    EXPECT_EQ(session.comPort, 0);
-                                    EXPECT_EQ(session.baudRate, 0);
-                                    EXPECT_EQ(session.nodeNumber, 3);
-                                  }},
-                      DoorSysCase{"Com0RateLineNotLookedAt",
-                                  With(kDoorSys, {{1, "COM0:"}, {2, "fast"}}),
-                                  [] { EXPECT_EQ(session.baudRate, 0); }},
-                      DoorSysCase{"Com10GivesOne", With(kDoorSys, {{1, "COM10:"}}),
-                                  [] { EXPECT_EQ(session.comPort, 1); }},
-                      DoorSysCase{"ShortPortLineOfDigits", With(kDoorSys, {{1, "1"}}),
-                                  [] { EXPECT_EQ(session.comPort, 1); }},
-                      DoorSysCase{"ShortPortLineOfOtherBytes", With(kDoorSys, {{1, "CO"}}),
-                                  [] {
-                                    EXPECT_EQ(session.comPort, 0);
-                                    EXPECT_EQ(session.baudRate, 0);
-                                  }},
-                      DoorSysCase{"PortLetter", With(kDoorSys, {{1, "COMX:"}}),
-                                  [] { EXPECT_EQ(session.comPort, 0); }},
-                      DoorSysCase{"AnsiOnlyForGR", With(kDoorSys, {{20, "gr"}}),
-                                  [] { EXPECT_FALSE(session.ansiEnabled); }},
-                      DoorSysCase{"AnsiGRWithBlank", With(kDoorSys, {{20, "GR "}}),
-                                  [] { EXPECT_FALSE(session.ansiEnabled); }},
-                      DoorSysCase{"AnsiNG", With(kDoorSys, {{20, "NG"}}),
-                                  [] { EXPECT_FALSE(session.ansiEnabled); }},
-                      DoorSysCase{"LowerCaseY", With(kDoorSys, {{38, "y"}}),
-                                  [] { EXPECT_FALSE(session.errorCorrecting); }},
-                      DoorSysCase{"TwelveLines", FirstLines(kDoorSys, 12),
-                                  [] {
-                                    EXPECT_EQ(session.userName, "John Smith");
-                                    EXPECT_EQ(session.userPhone, "217-555-1234");
-                                    EXPECT_EQ(session.securityLevel, 0);
-                                    EXPECT_EQ(session.minutesLeft, 0);
-                                    EXPECT_FALSE(session.ansiEnabled);
-                                    EXPECT_EQ(session.userAlias, "");
-                                    EXPECT_FALSE(session.errorCorrecting);
-                                  }},
-                      DoorSysCase{"SixteenBitFieldsTakeLowBits", With(kDoorSys, {{15, "65537"}}),
-                                  [] { EXPECT_EQ(session.securityLevel, 1); }}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(ReaderCase{"WellFormed", kDoorSys,
+                                 [] {
+                                   EXPECT_EQ(session.comPort, 2);
+                                   EXPECT_EQ(session.baudRate, 19200);
+                                   EXPECT_EQ(session.nodeNumber, 3);
+                                   EXPECT_EQ(session.userName, "John Smith");
+                                   EXPECT_EQ(session.userLocation, "Springfield, IL");
+                                   EXPECT_EQ(session.userPhone, "217-555-1234");
+                                   EXPECT_EQ(session.securityLevel, 50);
+                                   EXPECT_EQ(session.minutesLeft, 60);
+                                   EXPECT_TRUE(session.ansiEnabled);
+                                   EXPECT_EQ(session.userAlias, "Johnny");
+                                   EXPECT_TRUE(session.errorCorrecting);
+                                 }},
+                      ReaderCase{"Com0IgnoresTheRate", With(kDoorSys, {{1, "COM0:"}, {2, "38400"}}),
+                                 [] {
+                                   EXPECT_EQ(session.comPort, 0);
+                                   EXPECT_EQ(session.baudRate, 0);
+                                   EXPECT_EQ(session.nodeNumber, 3);
+                                 }},
+                      ReaderCase{"Com0RateLineNotLookedAt",
+                                 With(kDoorSys, {{1, "COM0:"}, {2, "fast"}}),
+                                 [] { EXPECT_EQ(session.baudRate, 0); }},
+                      ReaderCase{"Com10GivesOne", With(kDoorSys, {{1, "COM10:"}}),
+                                 [] { EXPECT_EQ(session.comPort, 1); }},
+                      ReaderCase{"ShortPortLineOfDigits", With(kDoorSys, {{1, "1"}}),
+                                 [] { EXPECT_EQ(session.comPort, 1); }},
+                      ReaderCase{"ShortPortLineOfOtherBytes", With(kDoorSys, {{1, "CO"}}),
+                                 [] {
+                                   EXPECT_EQ(session.comPort, 0);
+                                   EXPECT_EQ(session.baudRate, 0);
+                                 }},
+                      ReaderCase{"PortLetter", With(kDoorSys, {{1, "COMX:"}}),
+                                 [] { EXPECT_EQ(session.comPort, 0); }},
+                      ReaderCase{"AnsiOnlyForGR", With(kDoorSys, {{20, "gr"}}),
+                                 [] { EXPECT_FALSE(session.ansiEnabled); }},
+                      ReaderCase{"AnsiGRWithBlank", With(kDoorSys, {{20, "GR "}}),
+                                 [] { EXPECT_FALSE(session.ansiEnabled); }},
+                      ReaderCase{"AnsiNG", With(kDoorSys, {{20, "NG"}}),
+                                 [] { EXPECT_FALSE(session.ansiEnabled); }},
+                      ReaderCase{"LowerCaseY", With(kDoorSys, {{38, "y"}}),
+                                 [] { EXPECT_FALSE(session.errorCorrecting); }},
+                      ReaderCase{"TwelveLines", FirstLines(kDoorSys, 12),
+                                 [] {
+                                   EXPECT_EQ(session.userName, "John Smith");
+                                   EXPECT_EQ(session.userPhone, "217-555-1234");
+                                   EXPECT_EQ(session.securityLevel, 0);
+                                   EXPECT_EQ(session.minutesLeft, 0);
+                                   EXPECT_FALSE(session.ansiEnabled);
+                                   EXPECT_EQ(session.userAlias, "");
+                                   EXPECT_FALSE(session.errorCorrecting);
+                                 }},
+                      ReaderCase{"SixteenBitFieldsTakeLowBits", With(kDoorSys, {{15, "65537"}}),
+                                 [] { EXPECT_EQ(session.securityLevel, 1); }}),
+    ReaderCaseName);
 
 TEST_F(DropFileTest, DoorSysWithLfLineEndsReadsLineByLine) {
   WriteDropFile("door.sys", kDoorSys, "\n");

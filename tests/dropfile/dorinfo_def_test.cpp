@@ -1,7 +1,5 @@
 #include "dropfile/dorinfo_def.h"
 
-#include <functional>
-
 #include "dropfile/drop_file_test.h"
 
 namespace {
@@ -10,66 +8,55 @@ const std::vector<std::string> kDorinfo = {"THE BOARD",       "SYSOP", "NAME", "
                                            "2400 BAUD,N,8,1", "0",     "JOHN", "SMITH",
                                            "SPRINGFIELD, IL", "1",     "50",   "45"};
 
-struct DorinfoCase {
-  const char* name;
-  std::vector<std::string> lines;
-  std::function<void()> check;
-};
-void PrintTo(const DorinfoCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class DorinfoCases : public DropFileTest, public ::testing::WithParamInterface<DorinfoCase> {};
+class DorinfoCases : public ReaderCases {};
 
 TEST_P(DorinfoCases, Reads) {
-  WriteDropFile("DORINFO1.DEF", GetParam().lines);
-  ExpectReturned(Run(ReadDorinfoDef));
-  GetParam().check();
+  ExpectReads("DORINFO1.DEF", ReadDorinfoDef);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     DorinfoDef, DorinfoCases,
-    ::testing::Values(DorinfoCase{"WellFormed", kDorinfo,
-                                  [] {
-                                    EXPECT_EQ(session.comPort, 2);
-                                    EXPECT_EQ(session.baudRate, 2400);
-                                    EXPECT_EQ(session.userName, "JOHN SMITH");
-                                    EXPECT_EQ(session.userAlias, "JOHN SMITH");
-                                    EXPECT_EQ(session.userLocation, "SPRINGFIELD, IL");
-                                    EXPECT_TRUE(session.ansiEnabled);
-                                    EXPECT_EQ(session.securityLevel, 50);
-                                    EXPECT_EQ(session.minutesLeft, 45);
-                                    EXPECT_EQ(session.nodeNumber, 1);
-                                    EXPECT_EQ(session.userPhone, "");
-                                    EXPECT_FALSE(session.errorCorrecting);
-                                  }},
-                      DorinfoCase{"LocalSession", With(kDorinfo, {{4, "COM0"}, {5, "0 BAUD"}}),
-                                  [] {
-                                    EXPECT_EQ(session.comPort, 0);
-                                    EXPECT_EQ(session.baudRate, 0);
-                                  }},
-                      DorinfoCase{"EmptySecondName", With(kDorinfo, {{8, ""}}),
-                                  [] {
-                                    EXPECT_EQ(session.userName, "JOHN ");
-                                    EXPECT_EQ(session.userAlias, "JOHN ");
-                                  }},
-                      DorinfoCase{
+    ::testing::Values(ReaderCase{"WellFormed", kDorinfo,
+                                 [] {
+                                   EXPECT_EQ(session.comPort, 2);
+                                   EXPECT_EQ(session.baudRate, 2400);
+                                   EXPECT_EQ(session.userName, "JOHN SMITH");
+                                   EXPECT_EQ(session.userAlias, "JOHN SMITH");
+                                   EXPECT_EQ(session.userLocation, "SPRINGFIELD, IL");
+                                   EXPECT_TRUE(session.ansiEnabled);
+                                   EXPECT_EQ(session.securityLevel, 50);
+                                   EXPECT_EQ(session.minutesLeft, 45);
+                                   EXPECT_EQ(session.nodeNumber, 1);
+                                   EXPECT_EQ(session.userPhone, "");
+                                   EXPECT_FALSE(session.errorCorrecting);
+                                 }},
+                      ReaderCase{"LocalSession", With(kDorinfo, {{4, "COM0"}, {5, "0 BAUD"}}),
+                                 [] {
+                                   EXPECT_EQ(session.comPort, 0);
+                                   EXPECT_EQ(session.baudRate, 0);
+                                 }},
+                      ReaderCase{"EmptySecondName", With(kDorinfo, {{8, ""}}),
+                                 [] {
+                                   EXPECT_EQ(session.userName, "JOHN ");
+                                   EXPECT_EQ(session.userAlias, "JOHN ");
+                                 }},
+                      ReaderCase{
                           "LongNameCut",
                           With(kDorinfo, {{7, std::string(200, 'a')}, {8, std::string(200, 'b')}}),
                           [] { EXPECT_EQ(session.userName.size(), 255u); }},
-                      DorinfoCase{"AnsiZero", With(kDorinfo, {{10, "0"}}),
-                                  [] { EXPECT_FALSE(session.ansiEnabled); }},
-                      DorinfoCase{"AnsiTwo", With(kDorinfo, {{10, "2"}}),
-                                  [] { EXPECT_FALSE(session.ansiEnabled); }},
-                      DorinfoCase{"ShortPortLine", With(kDorinfo, {{4, "3"}}),
-                                  [] { EXPECT_EQ(session.comPort, 3); }},
-                      DorinfoCase{"SixLines", FirstLines(kDorinfo, 6),
-                                  [] {
-                                    EXPECT_EQ(session.userName, " ");
-                                    EXPECT_EQ(session.securityLevel, 0);
-                                    EXPECT_EQ(session.minutesLeft, 0);
-                                  }}),
-    [](const auto& info) { return info.param.name; });
+                      ReaderCase{"AnsiZero", With(kDorinfo, {{10, "0"}}),
+                                 [] { EXPECT_FALSE(session.ansiEnabled); }},
+                      ReaderCase{"AnsiTwo", With(kDorinfo, {{10, "2"}}),
+                                 [] { EXPECT_FALSE(session.ansiEnabled); }},
+                      ReaderCase{"ShortPortLine", With(kDorinfo, {{4, "3"}}),
+                                 [] { EXPECT_EQ(session.comPort, 3); }},
+                      ReaderCase{"SixLines", FirstLines(kDorinfo, 6),
+                                 [] {
+                                   EXPECT_EQ(session.userName, " ");
+                                   EXPECT_EQ(session.securityLevel, 0);
+                                   EXPECT_EQ(session.minutesLeft, 0);
+                                 }}),
+    ReaderCaseName);
 
 TEST_F(DropFileTest, DorinfoRateWithLettersIsTheReadError) {
   WriteDropFile("dorinfo1.def", With(kDorinfo, {{5, "2400BPS"}}));

@@ -1,8 +1,10 @@
 #pragma once
 // Drop files in bbs/node1 of the working directory, with the path set as a board would set it.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -50,5 +52,28 @@ class DropFileTest : public DoorTest {
     EXPECT_EQ(exitCode, std::nullopt);
     EXPECT_EQ(machine.screen.bells(), 0);
     EXPECT_EQ(Row(1), "");
+  }
+};
+
+// One case of a reader's table: the file's lines and the checks of the fields read from them.
+struct ReaderCase {
+  const char* name;
+  std::vector<std::string> lines;
+  std::function<void()> check;
+};
+inline void PrintTo(const ReaderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+inline std::string ReaderCaseName(const ::testing::TestParamInfo<ReaderCase>& info) {
+  return info.param.name;
+}
+
+class ReaderCases : public DropFileTest, public ::testing::WithParamInterface<ReaderCase> {
+ protected:
+  // Writes the case's file, runs the reader, which must return, and checks the fields.
+  void ExpectReads(const std::string& fileName, void (*reader)()) {
+    WriteDropFile(fileName, GetParam().lines);
+    ExpectReturned(Run(reader));
+    GetParam().check();
   }
 };

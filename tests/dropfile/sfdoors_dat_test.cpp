@@ -1,7 +1,5 @@
 #include "dropfile/sfdoors_dat.h"
 
-#include <functional>
-
 #include "dropfile/drop_file_test.h"
 
 namespace {
@@ -20,58 +18,47 @@ std::vector<std::string> Sfdoors() {
   return lines;
 }
 
-struct SfdoorsCase {
-  const char* name;
-  std::vector<std::string> lines;
-  std::function<void()> check;
-};
-void PrintTo(const SfdoorsCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class SfdoorsCases : public DropFileTest, public ::testing::WithParamInterface<SfdoorsCase> {};
+class SfdoorsCases : public ReaderCases {};
 
 TEST_P(SfdoorsCases, Reads) {
-  WriteDropFile("SFDOORS.DAT", GetParam().lines);
-  ExpectReturned(Run(ReadSfdoorsDat));
-  GetParam().check();
+  ExpectReads("SFDOORS.DAT", ReadSfdoorsDat);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SfdoorsDat, SfdoorsCases,
-    ::testing::Values(SfdoorsCase{"WellFormed", Sfdoors(),
-                                  [] {
-                                    EXPECT_EQ(session.userName, "John Smith");
-                                    EXPECT_EQ(session.userAlias, "John Smith");
-                                    EXPECT_EQ(session.baudRate, 2400);
-                                    EXPECT_EQ(session.comPort, 1);
-                                    EXPECT_EQ(session.minutesLeft, 45);
-                                    EXPECT_TRUE(session.ansiEnabled);
-                                    EXPECT_EQ(session.securityLevel, 50);
-                                    EXPECT_TRUE(session.errorCorrecting);
-                                    EXPECT_EQ(session.nodeNumber, 2);
-                                    EXPECT_EQ(session.userLocation, "");
-                                  }},
-                      SfdoorsCase{"Port0KeepsTheRate", With(Sfdoors(), {{6, "0"}}),
-                                  [] {
-                                    EXPECT_EQ(session.comPort, 0);
-                                    EXPECT_EQ(session.baudRate, 2400);
-                                  }},
-                      SfdoorsCase{"Port3", With(Sfdoors(), {{6, "3"}}),
-                                  [] { EXPECT_EQ(session.comPort, 3); }},
-                      SfdoorsCase{"MixedCaseTrue", With(Sfdoors(), {{10, "True"}, {21, "true"}}),
-                                  [] {
-                                    EXPECT_FALSE(session.ansiEnabled);
-                                    EXPECT_FALSE(session.errorCorrecting);
-                                  }},
-                      SfdoorsCase{"TwoLines", FirstLines(Sfdoors(), 2),
-                                  [] {
-                                    EXPECT_EQ(session.userName, "John Smith");
-                                    EXPECT_EQ(session.baudRate, 0);
-                                    EXPECT_EQ(session.nodeNumber, 0);
-                                    EXPECT_FALSE(session.ansiEnabled);
-                                  }}),
-    [](const auto& info) { return info.param.name; });
+    ::testing::Values(ReaderCase{"WellFormed", Sfdoors(),
+                                 [] {
+                                   EXPECT_EQ(session.userName, "John Smith");
+                                   EXPECT_EQ(session.userAlias, "John Smith");
+                                   EXPECT_EQ(session.baudRate, 2400);
+                                   EXPECT_EQ(session.comPort, 1);
+                                   EXPECT_EQ(session.minutesLeft, 45);
+                                   EXPECT_TRUE(session.ansiEnabled);
+                                   EXPECT_EQ(session.securityLevel, 50);
+                                   EXPECT_TRUE(session.errorCorrecting);
+                                   EXPECT_EQ(session.nodeNumber, 2);
+                                   EXPECT_EQ(session.userLocation, "");
+                                 }},
+                      ReaderCase{"Port0KeepsTheRate", With(Sfdoors(), {{6, "0"}}),
+                                 [] {
+                                   EXPECT_EQ(session.comPort, 0);
+                                   EXPECT_EQ(session.baudRate, 2400);
+                                 }},
+                      ReaderCase{"Port3", With(Sfdoors(), {{6, "3"}}),
+                                 [] { EXPECT_EQ(session.comPort, 3); }},
+                      ReaderCase{"MixedCaseTrue", With(Sfdoors(), {{10, "True"}, {21, "true"}}),
+                                 [] {
+                                   EXPECT_FALSE(session.ansiEnabled);
+                                   EXPECT_FALSE(session.errorCorrecting);
+                                 }},
+                      ReaderCase{"TwoLines", FirstLines(Sfdoors(), 2),
+                                 [] {
+                                   EXPECT_EQ(session.userName, "John Smith");
+                                   EXPECT_EQ(session.baudRate, 0);
+                                   EXPECT_EQ(session.nodeNumber, 0);
+                                   EXPECT_FALSE(session.ansiEnabled);
+                                 }}),
+    ReaderCaseName);
 
 TEST_F(DropFileTest, SfdoorsReadError) {
   WriteDropFile("sfdoors.dat", With(Sfdoors(), {{5, "2400BPS"}}));

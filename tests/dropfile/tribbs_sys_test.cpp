@@ -1,7 +1,5 @@
 #include "dropfile/tribbs_sys.h"
 
-#include <functional>
-
 #include "dropfile/drop_file_test.h"
 
 namespace {
@@ -11,25 +9,14 @@ const std::vector<std::string> kTribbs = {
     "0",     "3",          "2",      "38400", "N", "N", "Y",  "The Board",    "Sysop",
     "Johnny"};
 
-struct TribbsCase {
-  const char* name;
-  std::vector<std::string> lines;
-  std::function<void()> check;
-};
-void PrintTo(const TribbsCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class TribbsCases : public DropFileTest, public ::testing::WithParamInterface<TribbsCase> {};
+class TribbsCases : public ReaderCases {};
 
 TEST_P(TribbsCases, Reads) {
-  WriteDropFile("TRIBBS.SYS", GetParam().lines);
-  ExpectReturned(Run(ReadTribbsSys));
-  GetParam().check();
+  ExpectReads("TRIBBS.SYS", ReadTribbsSys);
 }
 
 INSTANTIATE_TEST_SUITE_P(TribbsSys, TribbsCases,
-                         ::testing::Values(TribbsCase{"WellFormed", kTribbs,
+                         ::testing::Values(ReaderCase{"WellFormed", kTribbs,
                                                       [] {
                                                         EXPECT_EQ(session.userName, "John Smith");
                                                         EXPECT_EQ(session.securityLevel, 50);
@@ -42,18 +29,18 @@ INSTANTIATE_TEST_SUITE_P(TribbsSys, TribbsCases,
                                                         EXPECT_EQ(session.userAlias, "Johnny");
                                                         EXPECT_EQ(session.userLocation, "");
                                                       }},
-                                           TribbsCase{"LowerCaseY",
+                                           ReaderCase{"LowerCaseY",
                                                       With(kTribbs, {{6, "y"}, {16, "y"}}),
                                                       [] {
                                                         EXPECT_FALSE(session.ansiEnabled);
                                                         EXPECT_FALSE(session.errorCorrecting);
                                                       }},
-                                           TribbsCase{"EighteenLines", FirstLines(kTribbs, 18),
+                                           ReaderCase{"EighteenLines", FirstLines(kTribbs, 18),
                                                       [] {
                                                         EXPECT_EQ(session.userAlias, "");
                                                         EXPECT_EQ(session.userName, "John Smith");
                                                       }}),
-                         [](const auto& info) { return info.param.name; });
+                         ReaderCaseName);
 
 TEST_F(DropFileTest, TribbsReadError) {
   WriteDropFile("tribbs.sys", With(kTribbs, {{13, "38.4k"}}));
