@@ -1,6 +1,7 @@
 #include "app/program_state.h"
 
 #include "door/session.h"
+#include "door/text_file.h"
 #include "serial/com_port.h"
 #include "terminal/ansi_emulator.h"
 
@@ -8,4 +9,5 @@ void ResetProgramState() {
   session = {};
   com = {};
   ansi = {};
+  heldIoError = {};
 }
