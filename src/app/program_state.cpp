@@ -1,5 +1,7 @@
 #include "app/program_state.h"
 
+#include "app/post_file.h"
+#include "app/settings.h"
 #include "door/session.h"
 #include "serial/com_port.h"
 #include "terminal/ansi_emulator.h"
@@ -8,4 +10,6 @@ void ResetProgramState() {
   session = {};
   com = {};
   ansi = {};
+  settings = {};
+  postTable = {};
 }
