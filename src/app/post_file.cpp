@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "app/file_error.h"
 #include "app/prompts.h"
 #include "door/session.h"
 #include "door/text_file.h"
@@ -96,10 +95,10 @@ void ReadNewestPosts(int room) {
   if (const int error = TakeIoResult(); error == dos_error::kFileNotFound)
     return;
   else if (error != 0)
-    FileError(dos_error::kDiskWrite, kPostFileName);
+    FileRunError(dos_error::kDiskWrite, kPostFileName);
   while (!file.AtEnd())
     KeepNewest(ReadPost(file), room);
-  if (TakeIoResult() != 0) FileError(dos_error::kDiskWrite, kPostFileName);
+  if (TakeIoResult() != 0) FileRunError(dos_error::kDiskWrite, kPostFileName);
   file.Close();
 }
 
@@ -118,7 +117,7 @@ void ShowBoard() {
   postTable.newPostSlot = 1;
   while (!file.AtEnd()) {
     ShowPost(ReadPost(file));
-    if (const int error = TakeIoResult(); error != 0) FileError(error, kPostFileName);
+    if (const int error = TakeIoResult(); error != 0) FileRunError(error, kPostFileName);
     CountShownPost();
   }
   DoorSetColor(settings.ruleColor, 0);
@@ -136,7 +135,7 @@ void AppendPost() {
 
 void TrimPostFile() {
   pc::FileReplacement replacement(kPostFileName);
-  if (replacement.error() != 0) FileError(dos_error::kDiskWrite, kPostFileName);
+  if (replacement.error() != 0) FileRunError(dos_error::kDiskWrite, kPostFileName);
   const int kept = PostsKept();
   const int oldRoom = std::max(0, kept - 1);
   ReadNewestPosts(oldRoom);
@@ -145,5 +144,5 @@ void TrimPostFile() {
   WriteKeptPosts(file, oldRoom);
   if (kept > 0) WritePost(file, postTable.newPost);
   file.Close();
-  if (replacement.Commit() != 0) FileError(dos_error::kDiskWrite, kPostFileName);
+  if (replacement.Commit() != 0) FileRunError(dos_error::kDiskWrite, kPostFileName);
 }

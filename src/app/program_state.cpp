@@ -3,6 +3,7 @@
 #include "app/post_file.h"
 #include "app/settings.h"
 #include "door/session.h"
+#include "door/text_file.h"
 #include "serial/com_port.h"
 #include "terminal/ansi_emulator.h"
 
@@ -10,6 +11,7 @@ void ResetProgramState() {
   session = {};
   com = {};
   ansi = {};
+  heldIoError = {};
   settings = {};
   postTable = {};
 }

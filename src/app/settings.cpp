@@ -1,6 +1,5 @@
 #include "app/settings.h"
 
-#include "app/file_error.h"
 #include "door/session.h"
 #include "door/text_file.h"
 
@@ -31,7 +30,7 @@ void LoadSettings() {
     UseDefaults();
     return;
   } else if (error != 0) {
-    FileError(dos_error::kNotOpenForInput, kSettingsFileName);
+    FileRunError(dos_error::kNotOpenForInput, kSettingsFileName);
   }
   settings.minSecurity = ReadSetting(file);
   settings.ruleColor = ReadSetting(file);
@@ -39,7 +38,7 @@ void LoadSettings() {
   settings.nameColor = ReadSetting(file);
   settings.textColor = ReadSetting(file);
   settings.maxPosts = ReadSetting(file);
-  if (const int error = TakeIoResult(); error != 0) FileError(error, kSettingsFileName);
+  if (const int error = TakeIoResult(); error != 0) FileRunError(error, kSettingsFileName);
   if (settings.maxPosts > kMostPostsKept) settings.maxPosts = kMostPostsKept;
   file.Close();
   settings.mayNotPost = session.securityLevel < settings.minSecurity;

@@ -7,26 +7,25 @@
 // back empty, numbers 0). An unchecked file ends the program at once through pc::RunError with
 // the DOS error number as exit code and a one-line report.
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 #include <string>
+
+#include "pc/dos_files.h"
 
 enum class IoCheck { kTested, kUnchecked };
 
-// DOS error numbers.
-namespace dos_error {
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kDiskRead = 100;
-inline constexpr int kDiskWrite = 101;
-inline constexpr int kFileNotOpen = 103;
-inline constexpr int kNotOpenForInput = 104;
-inline constexpr int kNotOpenForOutput = 105;
-inline constexpr int kInvalidNumber = 106;
-}  // namespace dos_error
+// The one held error of tested file operations (0: none); the program-state reset clears it.
+struct HeldIoError {
+  int number = 0;
+};
+extern HeldIoError heldIoError;
 
 // The held error of tested operations, 0 when none; taking it clears it.
 int TakeIoResult();
+
+// An unchecked failure: the exit procedure runs, the report line names the file, and the error
+// number is the exit code. For a tested operation whose failure the caller does not handle.
+[[noreturn]] void FileRunError(int errorNumber, const std::string& name);
 
 class TextFile {
  public:
@@ -47,9 +46,13 @@ class TextFile {
   // Skips bytes up to 0x20, takes the following run above 0x20 as a signed 32-bit decimal or
   // "$" hexadecimal number, then moves past the end of that line. End of file: 0, no error.
   int32_t ReadNumber();
+  // The two halves of ReadNumber, for a reader that allows another form of number: the run
+  // (empty at the end of the file) and its value (106 when it is no whole number; "" gives 0).
+  std::string ReadNumberRun();
+  int32_t NumberFromRun(const std::string& run);
   void SkipLines(int count);
   bool ReadTextIs(const std::string& literal) { return ReadText() == literal; }
-  bool AtEnd();  // at Ctrl-Z or the physical end
+  bool AtEnd();  // at Ctrl-Z or the physical end; also true while an error is held
 
   void WriteLine(const std::string& text);
   void Write(const std::string& text);
@@ -59,9 +62,19 @@ class TextFile {
  private:
   struct State;
   void Fail(int errorNumber);
+  void Reopen();
+  bool CanRead();
+  int PeekByte();  // the next byte, or kEndOfFile at Ctrl-Z, the physical end or a read error
+  void Advance();
+  void SkipLineEnd();
+  void ReadRestOfLine(std::string* text);  // collects at most 255 bytes when text is given
+  void Flush();
+  void FlushQuietly();
+  int CutAtCtrlZ();
+
   std::string name_;
   IoCheck check_;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 // Text to number: leading blanks skipped, then the rest as a whole must be an optional sign and

@@ -8,14 +8,11 @@
 #include <cerrno>
 #include <string>
 
-#include "pc/dos_name_stand_in.h"
+#include "pc/dos_files.h"
 
 namespace pc {
 
 namespace {
-
-constexpr int kAccessDenied = 5;
-constexpr int kDiskWrite = 101;
 
 std::string Directory(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -41,7 +38,7 @@ bool FlushToDisk(const std::string& path, int flags) {
 FileReplacement::FileReplacement(const std::string& dosName) {
   lockFd_ = open(ResolveDosPath(dosName + ".lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (lockFd_ < 0 || WaitForLock(lockFd_) != 0) {
-    Fail(kAccessDenied);
+    Fail(DosErrorFromErrno(errno, DosAccess::kWrite));
     return;
   }
   // Resolved under the lock: the node before may just have created the file.
@@ -52,11 +49,11 @@ FileReplacement::FileReplacement(const std::string& dosName) {
   newPath_ = targetPath_ + ".new";
   const int fd = open(newPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    Fail(kAccessDenied);
+    Fail(DosErrorFromErrno(errno, DosAccess::kWrite));
     return;
   }
   const bool moded = !targetExists_ || fchmod(fd, targetMode_) == 0;
-  if (close(fd) != 0 || !moded) Fail(kDiskWrite);
+  if (close(fd) != 0 || !moded) Fail(dos_error::kDiskWrite);
 }
 
 FileReplacement::~FileReplacement() {
@@ -66,11 +63,11 @@ FileReplacement::~FileReplacement() {
 
 int FileReplacement::Commit() {
   if (error_ != 0) return error_;
-  if (!FlushToDisk(newPath_, O_WRONLY | O_CLOEXEC)) return Fail(kDiskWrite);
-  if (rename(newPath_.c_str(), targetPath_.c_str()) != 0) return Fail(kDiskWrite);
+  if (!FlushToDisk(newPath_, O_WRONLY | O_CLOEXEC)) return Fail(dos_error::kDiskWrite);
+  if (rename(newPath_.c_str(), targetPath_.c_str()) != 0) return Fail(dos_error::kDiskWrite);
   committed_ = true;
   if (!FlushToDisk(Directory(targetPath_), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    return Fail(kDiskWrite);
+    return Fail(dos_error::kDiskWrite);
   return 0;
 }
 

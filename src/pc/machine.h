@@ -9,6 +9,7 @@
 
 #include "pc/cpu.h"
 #include "pc/dos.h"
+#include "pc/dos_files.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/pic.h"

@@ -1,0 +1,11 @@
+#pragma once
+// The door configuration file named on the command line, and the command line's second word.
+#include <cstdint>
+
+// Reads the configuration file into the session record, then runs the local logon or the
+// board's drop-file reader; every failure ends the program with its message.
+void ReadDoorConfig();
+
+// The second command-line word as an interrupt line: a whole number (leading blanks, decimal or
+// "$" hex, a sign), anything else 0; 0 without a second word. The caller checks the range.
+int32_t CommandLineIrq();

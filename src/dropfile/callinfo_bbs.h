@@ -1,0 +1,4 @@
+#pragma once
+
+// CALLINFO.BBS, board type "WC".
+void ReadCallinfoBbs();

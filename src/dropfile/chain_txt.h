@@ -1,0 +1,4 @@
+#pragma once
+
+// CHAIN.TXT, board type "WWIV".
+void ReadChainTxt();

@@ -1,0 +1,4 @@
+#pragma once
+
+// DOOR.SYS, board type "GAP".
+void ReadDoorSys();

@@ -1,0 +1,4 @@
+#pragma once
+
+// DORINFO1.DEF, board type "RBBS".
+void ReadDorinfoDef();

@@ -1,0 +1,4 @@
+#pragma once
+
+// SFDOORS.DAT, board type "SF".
+void ReadSfdoorsDat();

@@ -1,0 +1,4 @@
+#pragma once
+
+// TRIBBS.SYS, board type "TRIBBS".
+void ReadTribbsSys();
