@@ -24,13 +24,8 @@ class BoardTest : public DoorTest {
     ComOpen(1);
   }
 
-  void UseDefaultSettings() {
-    settings.ruleColor = 9;
-    settings.labelColor = 10;
-    settings.nameColor = 12;
-    settings.textColor = 11;
-    settings.maxPosts = 2;
-  }
+  // The settings of a board without a settings file.
+  void UseDefaultSettings() { LoadSettings(); }
 
   static std::string PostLines(const std::string& name, const std::string& first,
                                const std::string& second) {
