@@ -1,5 +1,7 @@
 #include "app/program_state.h"
 
+#include "app/post_file.h"
+#include "app/settings.h"
 #include "door/session.h"
 #include "door/text_file.h"
 #include "serial/com_port.h"
@@ -10,4 +12,6 @@ void ResetProgramState() {
   com = {};
   ansi = {};
   heldIoError = {};
+  settings = {};
+  postTable = {};
 }

@@ -108,10 +108,13 @@ void TextFile::FlushQuietly() {
     state_->file.Write(state_->output.data(), state_->output.size());
 }
 
+void FileRunError(int errorNumber, const std::string& name) {
+  pc::RunError(errorNumber, "File error " + std::to_string(errorNumber) + " (" +
+                                ErrorMeaning(errorNumber) + ") on " + name);
+}
+
 void TextFile::Fail(int errorNumber) {
-  if (check_ == IoCheck::kUnchecked)
-    pc::RunError(errorNumber, "File error " + std::to_string(errorNumber) + " (" +
-                                  ErrorMeaning(errorNumber) + ") on " + name_);
+  if (check_ == IoCheck::kUnchecked) FileRunError(errorNumber, name_);
   if (heldIoError.number == 0) heldIoError.number = errorNumber;
 }
 

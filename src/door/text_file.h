@@ -23,6 +23,10 @@ extern HeldIoError heldIoError;
 // The held error of tested operations, 0 when none; taking it clears it.
 int TakeIoResult();
 
+// An unchecked failure: the exit procedure runs, the report line names the file, and the error
+// number is the exit code. For a tested operation whose failure the caller does not handle.
+[[noreturn]] void FileRunError(int errorNumber, const std::string& name);
+
 class TextFile {
  public:
   TextFile(std::string name, IoCheck check);

@@ -1,0 +1,97 @@
+// Trimming and showing the post file: a file of 100 posts beside a hand-made one of 100000. The
+// time grows with the file; the memory (peak resident size) must not.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/post_file.h"
+#include "app/program_state.h"
+#include "door/session.h"
+#include "pc/machine.h"
+#include "support/scripted_host.h"
+
+namespace {
+
+class BoardBench {
+ public:
+  explicit BoardBench(int posts) : posts_(posts) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-bench-XXXXXX");
+    dir_ = mkdtemp(pattern.data());
+    oldDir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    pc::Machine::MakeCurrent(&machine_);
+    ResetProgramState();
+    session.ansiEnabled = false;
+    session.userName = "Bench Caller";
+    settings.maxPosts = kMostPostsKept;
+    WritePosts();
+  }
+  // The hand-made file, again after a trim has cut it.
+  void WritePosts() {
+    {
+      std::ofstream file("scriv.dat", std::ios::binary);
+      for (int n = 1; n <= posts_; ++n)
+        file << "Poster " << n << "\r\n" << std::string(60, 'a') << "\r\nb\r\n";
+    }
+    content_ = std::filesystem::file_size("scriv.dat");
+  }
+  ~BoardBench() {
+    pc::Machine::MakeCurrent(nullptr);
+    std::filesystem::current_path(oldDir_);
+    std::filesystem::remove_all(dir_);
+  }
+  std::uintmax_t fileBytes() const { return content_; }
+
+ private:
+  ScriptedHost host_;
+  pc::Machine machine_{host_};
+  std::filesystem::path dir_;
+  std::filesystem::path oldDir_;
+  int posts_;
+  std::uintmax_t content_ = 0;
+};
+
+double PeakResidentKb() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss);
+}
+
+void BM_TrimPostFile(benchmark::State& state) {
+  BoardBench bench(static_cast<int>(state.range(0)));
+  postTable.newPostSlot = 1;  // the board was shown from the file
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.WritePosts();
+    postTable.newPost = {"", "new", "post"};
+    state.ResumeTiming();
+    AppendPost();
+  }
+  state.counters["file_bytes"] = static_cast<double>(bench.fileBytes());
+  state.counters["peak_rss_kb"] = PeakResidentKb();
+}
+
+void BM_ShowBoard(benchmark::State& state) {
+  BoardBench bench(static_cast<int>(state.range(0)));
+  // A pause after every third post: the keys are there before they are asked for.
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int64_t key = 0; key < state.range(0) / 3 + 1; ++key)
+      pc::Machine::Current().keyboard.Press(' ');
+    state.ResumeTiming();
+    ShowBoard();
+  }
+  state.counters["file_bytes"] = static_cast<double>(bench.fileBytes());
+  state.counters["peak_rss_kb"] = PeakResidentKb();
+}
+
+}  // namespace
+
+BENCHMARK(BM_TrimPostFile)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowBoard)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,148 @@
+#include "app/post_file.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "app/prompts.h"
+#include "door/session.h"
+#include "door/text_file.h"
+#include "pc/file_replace.h"
+#include "terminal/output.h"
+
+PostTable postTable;
+
+namespace {
+
+constexpr const char* kPostFileName = "scriv.dat";
+constexpr std::size_t kShownNameLength = 79;
+constexpr std::size_t kShownLineLength = 80;
+constexpr int kPostsPerPause = 3;
+constexpr char kRule = '\xCD';
+
+// A control byte in a stored line would reach every later caller; it is stored and shown as a
+// blank.
+std::string WithoutControls(std::string text) {
+  std::replace_if(
+      text.begin(), text.end(), [](unsigned char ch) { return ch < 0x20; }, ' ');
+  return text;
+}
+
+std::string Shown(const std::string& line, std::size_t length) {
+  return WithoutControls(line.substr(0, length));
+}
+
+Post ReadPost(TextFile& file) {
+  Post post;
+  post.name = file.ReadText();
+  post.firstLine = file.ReadText();
+  post.secondLine = file.ReadText();
+  return post;
+}
+
+void WritePost(TextFile& file, const Post& post) {
+  file.WriteLine(post.name);
+  file.WriteLine(post.firstLine);
+  file.WriteLine(post.secondLine);
+}
+
+void ShowHeader(const std::string& name) {
+  DoorWrite(std::string(6, kRule) + " ");
+  DoorSetColor(settings.labelColor, 0);
+  DoorWrite("From: ");
+  DoorSetColor(settings.nameColor, 0);
+  DoorWrite(name + " ");
+  DoorSetColor(settings.ruleColor, 0);
+  DoorWrite(std::string(std::max<std::ptrdiff_t>(0, 66 - std::ssize(name)), kRule));
+}
+
+void ShowPost(const Post& post) {
+  DoorSetColor(settings.ruleColor, 0);
+  ShowHeader(Shown(post.name, kShownNameLength));
+  DoorSetColor(settings.textColor, 0);
+  DoorWriteLn(Shown(post.firstLine, kShownLineLength));
+  DoorWriteLn(Shown(post.secondLine, kShownLineLength));
+}
+
+void CountShownPost() {
+  if (postTable.newPostSlot < std::numeric_limits<int16_t>::max()) ++postTable.newPostSlot;
+  if (++postTable.postsSincePause == kPostsPerPause) PressAnyKey();
+}
+
+// How many posts the rewritten file holds at most, the new one included. A file that was not
+// there when the board was shown keeps the new post whatever maxPosts says.
+int PostsKept() {
+  const int kept = std::max<int>(0, settings.maxPosts);
+  return postTable.newPostSlot == 0 ? std::max(kept, 1) : kept;
+}
+
+void KeepNewest(Post post, int room) {
+  if (room == 0) return;
+  if (postTable.keptCount < room) {
+    postTable.kept[(postTable.oldestKept + postTable.keptCount++) % room] = std::move(post);
+    return;
+  }
+  postTable.kept[postTable.oldestKept] = std::move(post);
+  postTable.oldestKept = static_cast<int16_t>((postTable.oldestKept + 1) % room);
+}
+
+// The newest posts of the file as it is now, up to room of them. The file is read as it is now
+// (under the lock), not as it was shown: another node may have posted since.
+void ReadNewestPosts(int room) {
+  postTable.keptCount = 0;
+  postTable.oldestKept = 0;
+  TextFile file(kPostFileName, IoCheck::kTested);
+  file.OpenRead();
+  if (const int error = TakeIoResult(); error == dos_error::kFileNotFound)
+    return;
+  else if (error != 0)
+    FileRunError(dos_error::kDiskWrite, kPostFileName);
+  while (!file.AtEnd())
+    KeepNewest(ReadPost(file), room);
+  if (TakeIoResult() != 0) FileRunError(dos_error::kDiskWrite, kPostFileName);
+  file.Close();
+}
+
+void WriteKeptPosts(TextFile& file, int room) {
+  for (int16_t i = 0; i < postTable.keptCount; ++i)
+    WritePost(file, postTable.kept[(postTable.oldestKept + i) % room]);
+}
+
+}  // namespace
+
+void ShowBoard() {
+  TextFile file(kPostFileName, IoCheck::kTested);
+  file.OpenRead();
+  if (TakeIoResult() != 0) return;
+  postTable.postsSincePause = 0;
+  postTable.newPostSlot = 1;
+  while (!file.AtEnd()) {
+    ShowPost(ReadPost(file));
+    if (const int error = TakeIoResult(); error != 0) FileRunError(error, kPostFileName);
+    CountShownPost();
+  }
+  DoorSetColor(settings.ruleColor, 0);
+  DoorWriteLn(std::string(80, kRule));
+  file.Close();
+}
+
+void AppendPost() {
+  postTable.newPost.name = session.userName;
+  for (std::string* line :
+       {&postTable.newPost.name, &postTable.newPost.firstLine, &postTable.newPost.secondLine})
+    *line = WithoutControls(*line);
+  TrimPostFile();
+}
+
+void TrimPostFile() {
+  pc::FileReplacement replacement(kPostFileName);
+  if (replacement.error() != 0) FileRunError(dos_error::kDiskWrite, kPostFileName);
+  const int kept = PostsKept();
+  const int oldRoom = std::max(0, kept - 1);
+  ReadNewestPosts(oldRoom);
+  TextFile file(replacement.newFileName(), IoCheck::kUnchecked);
+  file.Create();
+  WriteKeptPosts(file, oldRoom);
+  if (kept > 0) WritePost(file, postTable.newPost);
+  file.Close();
+  if (replacement.Commit() != 0) FileRunError(dos_error::kDiskWrite, kPostFileName);
+}

@@ -1,0 +1,33 @@
+#pragma once
+// The post file "scriv.dat": three CR LF lines per post (name, two text lines), oldest first.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "app/settings.h"
+
+struct Post {
+  std::string name;
+  std::string firstLine;
+  std::string secondLine;
+};
+
+struct PostTable {
+  Post newPost;  // the caller's post, held apart from the posts read from the file
+  // The newest posts of the file while it is rewritten, oldest at `oldestKept`: a ring, so a file
+  // of any length needs no more room than the posts that stay.
+  std::array<Post, kMostPostsKept> kept{};
+  int16_t keptCount = 0;
+  int16_t oldestKept = 0;
+  int16_t newPostSlot = 0;  // posts shown + 1 (at most 32767); 0 when there was no post file
+  int16_t postsSincePause = 0;
+};
+
+extern PostTable postTable;
+
+// Shows every stored post with a pause after every third; nothing without a post file.
+void ShowBoard();
+// Adds the caller's name and postTable.newPost to the post file and trims it.
+void AppendPost();
+// Puts the newest posts of the file and the new post in the file's place, keeping maxPosts.
+void TrimPostFile();

@@ -1,0 +1,11 @@
+#include "app/program.h"
+
+#include "app/post_board.h"
+#include "door/startup.h"
+#include "pc/machine.h"
+
+void ScrivletMain() {
+  DoorInit();
+  RunPostBoard();
+  pc::Halt(0);
+}

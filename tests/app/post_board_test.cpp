@@ -1,0 +1,112 @@
+#include "app/post_board.h"
+
+#include <gtest/gtest.h>
+
+#include "app/board_test.h"
+#include "pc/machine.h"
+
+namespace {
+
+const std::string kQuestion = " Enter a Scrivlet? (Y/N) ";
+const std::string kPause = std::string(29, ' ') + "- Press any Key -";
+
+class PostBoardTest : public BoardTest {
+ protected:
+  std::optional<int> RunAsCaller(const std::string& typed) {
+    ConnectCaller();
+    peer().Send(typed);
+    return Run([] { RunPostBoard(); });
+  }
+};
+
+TEST_F(PostBoardTest, FirstRunWithoutFilesLetsEveryCallerPost) {
+  session.securityLevel = 0;
+  ASSERT_EQ(RunAsCaller("y"
+                        "Hi there\r"
+                        "second\r"
+                        "y"),
+            std::nullopt);
+  EXPECT_EQ(session.programName, "Scrivlet 3.0");
+  EXPECT_EQ(settings.maxPosts, 2);
+  EXPECT_EQ(settings.ruleColor, 9);
+  EXPECT_EQ(ReadFile("scriv.dat"), PostLines("Ann Caller", "Hi there", "second"));
+  const std::string shown = WithoutAnsi(peer().TakeReceived());
+  const std::size_t version = shown.find(" v3.0\r\n");
+  const std::size_t question = shown.find(kQuestion + "Y\r\n");
+  const std::size_t entry = shown.find(" Begin your 2 line Scrivlet");
+  EXPECT_LT(version, question);
+  EXPECT_LT(question, entry);
+  EXPECT_EQ(shown.find("From: "), std::string::npos);  // no board without a post file
+}
+
+TEST_F(PostBoardTest, ACallerBelowTheMinimumSeesTheBoardAndIsNotAsked) {
+  WriteFile("svcfg.cfg", "10\r\n9\r\n10\r\n12\r\n11\r\n2\r\n");
+  WriteFile("scriv.dat", Posts(1, 1));
+  session.securityLevel = 9;
+  ASSERT_EQ(RunAsCaller(" y"), std::nullopt);
+  const std::string shown = WithoutAnsi(peer().TakeReceived());
+  EXPECT_NE(shown.find("From: Poster 1"), std::string::npos);
+  EXPECT_LT(shown.find(std::string(80, '\xCD')), shown.find(kPause));
+  EXPECT_EQ(shown.find(kQuestion), std::string::npos);
+  EXPECT_EQ(ReadFile("scriv.dat"), Posts(1, 1));
+  EXPECT_FALSE(settings.wantsPost);
+}
+
+TEST_F(PostBoardTest, ACallerAtTheMinimumIsAsked) {
+  WriteFile("svcfg.cfg", "10\r\n9\r\n10\r\n12\r\n11\r\n2\r\n");
+  session.securityLevel = 10;
+  ASSERT_EQ(RunAsCaller("n"), std::nullopt);
+  const std::string shown = WithoutAnsi(peer().TakeReceived());
+  EXPECT_NE(shown.find(kQuestion + "N\r\n"), std::string::npos);
+  EXPECT_EQ(shown.find(kPause), std::string::npos);
+}
+
+TEST_F(PostBoardTest, ABadNumberInTheSettingsEndsWith106BeforeAnythingIsShown) {
+  static bool exitProcedureRan;
+  exitProcedureRan = false;
+  pc::AddExitProc([] { exitProcedureRan = true; });
+  WriteFile("svcfg.cfg", "10\r\n9\r\n4x\r\n12\r\n11\r\n2\r\n");
+  WriteFile("scriv.dat", Posts(1, 1));
+  EXPECT_EQ(RunAsCaller(""), 106);
+  EXPECT_TRUE(exitProcedureRan);
+  EXPECT_EQ(peer().TakeReceived(), "");
+}
+
+struct SettingsCase {
+  const char* label;
+  const char* file;
+  AppSettings expected;
+};
+
+class LoadSettingsTest : public BoardTest, public ::testing::WithParamInterface<SettingsCase> {};
+
+TEST_P(LoadSettingsTest, ReadsSixNumbers) {
+  WriteFile("svcfg.cfg", GetParam().file);
+  ASSERT_EQ(Run([] { LoadSettings(); }), std::nullopt);
+  const AppSettings& expected = GetParam().expected;
+  EXPECT_EQ(settings.minSecurity, expected.minSecurity);
+  EXPECT_EQ(settings.ruleColor, expected.ruleColor);
+  EXPECT_EQ(settings.labelColor, expected.labelColor);
+  EXPECT_EQ(settings.nameColor, expected.nameColor);
+  EXPECT_EQ(settings.textColor, expected.textColor);
+  EXPECT_EQ(settings.maxPosts, expected.maxPosts);
+  EXPECT_EQ(settings.mayNotPost, expected.mayNotPost);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LoadSettingsTest,
+    ::testing::Values(
+        SettingsCase{"Plain", "5\r\n1\r\n2\r\n3\r\n4\r\n7\r\n", {5, 1, 2, 3, 4, 7, true, false}},
+        SettingsCase{"MaxPostsAbove100",
+                     "0\r\n1\r\n2\r\n3\r\n4\r\n250\r\n",
+                     {0, 1, 2, 3, 4, 100, false, false}},
+        SettingsCase{"BlankLineSkipped",
+                     "0\r\n1\r\n\r\n2\r\n3\r\n4\r\n-1\r\n",
+                     {0, 1, 2, 3, 4, -1, false, false}},
+        SettingsCase{"FourNumbers", "-2\r\n1\r\n2\r\n3\r\n", {-2, 1, 2, 3, 0, 0, false, false}},
+        SettingsCase{"HexAndTrailingWords",
+                     "$A  min\r\n1\r\n2\r\n3\r\n4\r\n2\r\n",
+                     {10, 1, 2, 3, 4, 2, true, false}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+}  // namespace
