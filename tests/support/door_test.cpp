@@ -42,6 +42,7 @@ void DoorTest::PressKeys(const std::string& keys) {
 }
 
 void DoorTest::WriteFile(const std::string& name, const std::string& content) const {
+  std::filesystem::create_directories((workDir / name).parent_path());
   std::ofstream(workDir / name, std::ios::binary) << content;
 }
 
