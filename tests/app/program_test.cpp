@@ -4,6 +4,7 @@
 
 #include "app/board_test.h"
 #include "app/program_state.h"
+#include "support/door_sys_file.h"
 
 namespace {
 
@@ -11,17 +12,13 @@ namespace {
 class ProgramTest : public BoardTest {
  protected:
   ProgramTest() {
-    std::string lines[20];
-    lines[0] = "COM1:";
-    lines[1] = "38400";
-    lines[3] = "1";
-    lines[9] = "Ada Lovelace";
-    lines[14] = "10";
-    lines[18] = "45";
-    lines[19] = "GR";
-    std::string doorSys;
-    for (const std::string& line : lines)
-      doorSys += line + "\r\n";
+    const std::string doorSys = DoorSysFile({{1, "COM1:"},
+                                             {2, "38400"},
+                                             {4, "1"},
+                                             {10, "Ada Lovelace"},
+                                             {15, "10"},
+                                             {19, "45"},
+                                             {20, "GR"}});
     WriteFile("node/door.sys", doorSys);
     WriteFile("door.cfg", "GAP\r\n" + (workDir / "node").string() + "\r\nSysop\r\nBoard\r\n0\r\n");
   }

@@ -5,25 +5,21 @@
 #include "app/program_state.h"
 #include "door/session.h"
 #include "serial/com_port.h"
+#include "support/door_sys_file.h"
 #include "support/door_test.h"
 #include "terminal/output.h"
 
 namespace {
 
 // DOOR.SYS of a caller on COM2 at 19200 with 30 minutes and ANSI.
-std::string DoorSys(const std::string& port = "COM2:") {
-  std::string lines[38];
-  lines[0] = port;
-  lines[1] = "19200";
-  lines[3] = "1";
-  lines[9] = "Ada Lovelace";
-  lines[14] = "50";
-  lines[18] = "30";
-  lines[19] = "GR";
-  std::string text;
-  for (const std::string& line : lines)
-    text += line + "\r\n";
-  return text;
+std::string DoorSys() {
+  return DoorSysFile({{1, "COM2:"},
+                      {2, "19200"},
+                      {4, "1"},
+                      {10, "Ada Lovelace"},
+                      {15, "50"},
+                      {19, "30"},
+                      {20, "GR"}});
 }
 
 class StartupTest : public DoorTest {
