@@ -86,7 +86,7 @@ bool LinuxHost::SysopSeesScreen() const {
 
 void LinuxHost::AnswerSignals() {
   TakeWakeUps();
-  if (HangupSeen())
+  if (TakeHangup())
     for (HostLine* line : lines_)
       line->Hangup();
   // During the exit procedure the program is ending already.

@@ -64,8 +64,10 @@ bool TakeTerminateRequest() {
   return true;
 }
 
-bool HangupSeen() {
-  return hangupSeen;
+bool TakeHangup() {
+  if (!hangupSeen) return false;
+  hangupSeen = 0;
+  return true;
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@ int SignalWakeFd();
 void TakeWakeUps();
 // True once per SIGTERM.
 bool TakeTerminateRequest();
-bool HangupSeen();
+// True once per SIGHUP.
+bool TakeHangup();
 
 }  // namespace host
