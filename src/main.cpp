@@ -14,24 +14,14 @@
 
 namespace {
 
-// One line per distinct form: stdio on several ports is the one standard input and output.
+// A line for each port. Several ports on stdio all mean standard input and output; only the port
+// the door opens reads it, so a port left closed takes no byte from the caller.
 std::vector<std::unique_ptr<host::HostLine>> MakeLines(const host::HostSetup& setup,
-                                                       const host::OpenContext& context,
-                                                       std::vector<host::HostLine*>& perPort) {
+                                                       const host::OpenContext& context) {
   std::vector<std::unique_ptr<host::HostLine>> lines;
-  for (int number = 1; number <= 4; ++number) {
-    const host::LineSpec& spec = setup.lines[number - 1];
-    host::HostLine* shared = nullptr;
-    for (const auto& line : lines)
-      if (spec.kind == host::LineKind::kStdio && line->spec().kind == host::LineKind::kStdio &&
-          line->spec().telnet == spec.telnet)
-        shared = line.get();
-    if (!shared) {
-      lines.push_back(std::make_unique<host::HostLine>(spec, host::LineVariable(number), context));
-      shared = lines.back().get();
-    }
-    perPort.push_back(shared);
-  }
+  for (int number = 1; number <= 4; ++number)
+    lines.push_back(std::make_unique<host::HostLine>(setup.lines[number - 1],
+                                                     host::LineVariable(number), context));
   return lines;
 }
 
@@ -66,14 +56,13 @@ int main(int argc, char** argv) {
   pc::Machine machine(linuxHost);
   machine.dos.commandLine = words;
   machine.dos.environment = host::DoorEnvironment();
-  std::vector<host::HostLine*> perPort;
-  const auto lines = MakeLines(setup, linuxHost.openContext(), perPort);
-  for (int number = 1; number <= 4; ++number)
-    machine.ConnectCom(number, perPort[number - 1]);
-  std::vector<host::HostLine*> distinct;
-  for (const auto& line : lines)
-    distinct.push_back(line.get());
-  linuxHost.Attach(machine, distinct);
+  const auto lines = MakeLines(setup, linuxHost.openContext());
+  std::vector<host::HostLine*> hostLines;
+  for (int number = 1; number <= 4; ++number) {
+    machine.ConnectCom(number, lines[number - 1].get());
+    hostLines.push_back(lines[number - 1].get());
+  }
+  linuxHost.Attach(machine, hostLines);
 
   pc::Machine::MakeCurrent(&machine);
   std::string fault;
