@@ -81,7 +81,7 @@ void LinuxHost::TakeSysopTerminal() {
 }
 
 bool LinuxHost::SysopSeesScreen() const {
-  return owner_ == TerminalOwner::kSysop && terminal_.started();
+  return owner_ == TerminalOwner::kSysop && terminal_.started() && !terminalGone_;
 }
 
 void LinuxHost::AnswerSignals() {
@@ -134,7 +134,10 @@ void LinuxHost::Idle(int64_t untilMs) {
     line->AddWaits(fds);
   WaitFor(fds, static_cast<int>(std::clamp<int64_t>(untilMs - NowMs(), 0, kLongestWaitMs)));
   AnswerSignals();
-  if (SysopSeesScreen()) terminal_.ReadKeys();
+  if (!SysopSeesScreen()) return;
+  // A terminal that hung up has nothing more to read; watching it would only spin.
+  if (fds.front().revents & (POLLHUP | POLLERR | POLLNVAL)) terminalGone_ = true;
+  terminal_.ReadKeys();
 }
 
 void LinuxHost::Pause(int milliseconds) {

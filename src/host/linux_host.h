@@ -61,6 +61,7 @@ class LinuxHost : public pc::Host {
   pc::Machine* machine_ = nullptr;
   std::vector<HostLine*> lines_;
   TerminalOwner owner_;
+  bool terminalGone_ = false;
   int64_t drawnAtMs_ = -kDrawIntervalMs;
 };
 

@@ -73,6 +73,8 @@ class Transcript {
 };
 
 void Send(int fd, const std::string& bytes);
+// A socket listening on 127.0.0.1, on a port the kernel chose.
+int ListenOnLoopback(int& port);
 // A free TCP port on 127.0.0.1.
 int FreePort();
 // A socket connected to 127.0.0.1:port, retried while the door starts to listen.

@@ -2,12 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <thread>
 
+#include "e2e/door_process.h"
 #include "host/line_test_support.h"
 #include "host/signals.h"
 #include "pc/machine.h"
@@ -275,17 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
   InstallSignalHandlers();
-  // A port nobody uses: ask the kernel for one, then let it go.
-  const int probe = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-  const int port = ntohs(address.sin_port);
-  close(probe);
-
+  const int port = e2e::FreePort();
   std::vector<std::string> told;
   OpenContext context;
   context.tellSysop = [&](const std::string& text) { told.push_back(text); };
@@ -293,17 +283,7 @@ TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
       ParseLineSpec("SCRIVLET_COM1", ("listen:" + std::to_string(port)).c_str());
   HostLine line(*parsed.spec, "SCRIVLET_COM1", context);
   int caller = -1;
-  std::thread dialler([&] {
-    for (int tries = 0; tries < 100 && caller < 0; ++tries) {
-      const int fd = socket(AF_INET, SOCK_STREAM, 0);
-      if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        caller = fd;
-      } else {
-        close(fd);
-        usleep(20'000);
-      }
-    }
-  });
+  std::thread dialler([&] { caller = e2e::ConnectTo(port); });
   line.Open();
   dialler.join();
   ASSERT_GE(caller, 0);
