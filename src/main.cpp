@@ -1,1 +1,74 @@
-int main() { return 0; }
+// Builds the host PC around the door, runs the door and turns its end into the exit code.
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/program.h"
+#include "host/host_line.h"
+#include "host/host_setup.h"
+#include "host/linux_host.h"
+#include "host/usage.h"
+#include "pc/machine.h"
+
+namespace {
+
+// A line for each port. Several ports on stdio all mean standard input and output; only the port
+// the door opens reads it, so a port left closed takes no byte from the caller.
+std::vector<std::unique_ptr<host::HostLine>> MakeLines(const host::HostSetup& setup,
+                                                       const host::OpenContext& context) {
+  std::vector<std::unique_ptr<host::HostLine>> lines;
+  for (int number = 1; number <= 4; ++number)
+    lines.push_back(std::make_unique<host::HostLine>(setup.lines[number - 1],
+                                                     host::LineVariable(number), context));
+  return lines;
+}
+
+// The door ends through pc::Halt; anything else escaping it is a fault, told once the terminal
+// is back.
+int RunDoor(std::string& fault) {
+  try {
+    ScrivletMain();
+  } catch (const pc::ProgramEnd& end) {
+    return end.exitCode;
+  } catch (const std::exception& error) {
+    fault = error.what();
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  if (host::AsksForUsage(words)) {
+    host::WriteUsage(std::cout);
+    return 0;
+  }
+  const host::HostSetup setup = host::ReadHostSetup(words);
+  if (!setup.error.empty()) {
+    std::cerr << "scrivlet: " << setup.error << std::endl;
+    return setup.exitCode;
+  }
+
+  host::LinuxHost linuxHost(setup.localLogon);
+  pc::Machine machine(linuxHost);
+  machine.dos.commandLine = words;
+  machine.dos.environment = host::DoorEnvironment();
+  const auto lines = MakeLines(setup, linuxHost.openContext());
+  std::vector<host::HostLine*> hostLines;
+  for (int number = 1; number <= 4; ++number) {
+    machine.ConnectCom(number, lines[number - 1].get());
+    hostLines.push_back(lines[number - 1].get());
+  }
+  linuxHost.Attach(machine, hostLines);
+
+  pc::Machine::MakeCurrent(&machine);
+  std::string fault;
+  const int exitCode = RunDoor(fault);
+  linuxHost.Finish();
+  pc::Machine::MakeCurrent(nullptr);
+  if (!fault.empty()) std::cerr << "scrivlet: " << fault << std::endl;
+  return exitCode;
+}

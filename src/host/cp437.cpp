@@ -59,6 +59,13 @@ char32_t Cp437ToUnicode(uint8_t ch) {
   return kGlyphs[ch];
 }
 
+uint8_t UnicodeToCp437(char32_t code) {
+  if (code < 0x80) return static_cast<uint8_t>(code);
+  for (int ch = 0x80; ch < 0xFF; ++ch)
+    if (kGlyphs[ch] == code) return static_cast<uint8_t>(ch);
+  return 0;
+}
+
 std::string Cp437ToUtf8(const std::string& text) {
   std::string out;
   for (unsigned char ch : text)

@@ -1,0 +1,210 @@
+#include "host/host_line.h"
+
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+
+bool SameFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+HostLine::HostLine(LineSpec spec, std::string variable, const OpenContext& context)
+    : spec_(std::move(spec)), variable_(std::move(variable)), context_(context) {}
+
+HostLine::~HostLine() = default;
+
+void HostLine::Open() {
+  if (state_ != State::kClosed) return;
+  if (SharesTerminal(spec_, context_)) {
+    state_ = State::kAwaitingTerminal;
+    return;
+  }
+  try {
+    Activate(OpenLineDevice(spec_, context_));
+  } catch (const LineError& error) {
+    pc::WriteSysopLine(variable_ + "=" + spec_.text + ": " + error.what());
+    pc::Halt(1);
+  } catch (const OpenInterrupted&) {
+    pc::Halt(0);
+  }
+}
+
+void HostLine::Activate(std::unique_ptr<LineDevice> device) {
+  device_ = std::move(device);
+  state_ = State::kActive;
+  if (spec_.telnet) {
+    telnet_ = std::make_unique<TelnetCodec>(
+        [this](const char* bytes, std::size_t size) { Gather(bytes, size); });
+    telnet_->Offer();
+  }
+  ApplyModemState();
+}
+
+void HostLine::TakeTerminal() {
+  if (state_ != State::kAwaitingTerminal) return;
+  try {
+    Activate(OpenLineDevice(spec_, context_));
+  } catch (const LineError& error) {
+    pc::WriteSysopLine(variable_ + "=" + spec_.text + ": " + error.what());
+    pc::Halt(1);
+  }
+}
+
+void HostLine::LeaveTerminal() {
+  if (state_ != State::kAwaitingTerminal) return;
+  state_ = State::kInert;
+  pending_.clear();
+  pendingFrom_ = 0;
+}
+
+void HostLine::ApplyModemState() {
+  device_->SetModemControl(dtr_, rts_);
+  if (rateSet_) device_->SetRate(rate_);
+}
+
+bool HostLine::Receive(uint8_t& byte) {
+  if (state_ != State::kActive) return false;
+  if (inputFrom_ == input_.size()) {
+    input_.clear();
+    inputFrom_ = 0;
+    ReadMore();
+  }
+  drained_ = inputFrom_ == input_.size();
+  if (drained_) return false;
+  byte = static_cast<uint8_t>(input_[inputFrom_++]);
+  return true;
+}
+
+void HostLine::ReadMore() {
+  char buffer[kReadChunk];
+  // Telnet commands alone give no data: read on until data, nothing more, or the end.
+  while (!lost_ && input_.empty()) {
+    const ssize_t got = read(device_->inputFd(), buffer, sizeof buffer);
+    if (got > 0) {
+      if (telnet_)
+        telnet_->Decode(buffer, static_cast<std::size_t>(got), input_);
+      else
+        input_.append(buffer, static_cast<std::size_t>(got));
+    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+      lost_ = true;
+    } else {
+      return;
+    }
+  }
+}
+
+void HostLine::Transmit(uint8_t byte) {
+  if (lost_ || state_ == State::kInert || state_ == State::kClosed) return;
+  const char data = static_cast<char>(byte);
+  if (telnet_)
+    telnet_->Encode(&data, 1);
+  else
+    Gather(&data, 1);
+}
+
+void HostLine::Gather(const char* bytes, std::size_t size) {
+  pending_.append(bytes, size);
+  if (pending_.size() - pendingFrom_ >= kGatherLimit) Flush();
+}
+
+bool HostLine::TransmitterReady() {
+  if (state_ != State::kActive || lost_) return true;
+  if (pending_.size() - pendingFrom_ < kGatherLimit) return true;
+  Flush();
+  return pending_.size() - pendingFrom_ < kGatherLimit;
+}
+
+void HostLine::Flush() {
+  if (state_ != State::kActive) return;
+  while (outputPending() && !lost_) {
+    ++writeCalls_;
+    const ssize_t written =
+        write(device_->outputFd(), pending_.data() + pendingFrom_, pending_.size() - pendingFrom_);
+    if (written > 0) {
+      pendingFrom_ += static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EAGAIN) {
+      return;
+    } else if (written < 0 && errno != EINTR) {
+      lost_ = true;
+    }
+  }
+  pending_.clear();
+  pendingFrom_ = 0;
+}
+
+void HostLine::Finish(int timeoutMs) {
+  if (state_ != State::kActive) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  Flush();
+  while (outputPending() && !lost_ && std::chrono::steady_clock::now() < deadline) {
+    pollfd fd{device_->outputFd(), POLLOUT, 0};
+    poll(&fd, 1, 50);
+    Flush();
+  }
+  device_->Release();
+  state_ = State::kInert;
+}
+
+void HostLine::CheckHangup() {
+  if (state_ != State::kActive || lost_ || inputFrom_ < input_.size()) return;
+  pollfd fd{device_->inputFd(), POLLRDHUP, 0};
+  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL))) {
+    input_.clear();
+    inputFrom_ = 0;
+    ReadMore();
+  }
+}
+
+void HostLine::AddWaits(std::vector<pollfd>& fds) const {
+  if (state_ != State::kActive || lost_) return;
+  if (drained_) fds.push_back({device_->inputFd(), POLLIN, 0});
+  if (outputPending()) fds.push_back({device_->outputFd(), POLLOUT, 0});
+}
+
+bool HostLine::Carrier() {
+  if (state_ == State::kClosed) return false;
+  if (state_ != State::kActive) return true;
+  return !lost_ && device_->ModemCarrier();
+}
+
+bool HostLine::ClearToSend() {
+  return state_ != State::kActive || device_->ClearToSend();
+}
+
+void HostLine::SetModemControl(bool dtr, bool rts) {
+  dtr_ = dtr;
+  rts_ = rts;
+  if (state_ == State::kActive) device_->SetModemControl(dtr, rts);
+}
+
+void HostLine::SetRate(uint32_t bitsPerSecond) {
+  rateSet_ = bitsPerSecond != 0;
+  rate_ = bitsPerSecond;
+  if (state_ == State::kActive) device_->SetRate(bitsPerSecond);
+}
+
+bool HostLine::Uses(int fd) const {
+  if (state_ == State::kActive)
+    return SameFile(fd, device_->inputFd()) || SameFile(fd, device_->outputFd());
+  // Standard input and output that are no terminal are the caller's even before they open.
+  return state_ == State::kClosed && spec_.kind == LineKind::kStdio && !context_.terminalPresent &&
+         (SameFile(fd, STDIN_FILENO) || SameFile(fd, STDOUT_FILENO));
+}
+
+}  // namespace host

@@ -1,0 +1,84 @@
+#pragma once
+// The far side of a COM port on Linux: one of the SCRIVLET_COMn forms, opened when the driver
+// raises DTR. Output is gathered and written when the door waits, at 4 KiB and at exit; input
+// is read only as the UART pulls it, so the rest waits in the line.
+#include <poll.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/line_device.h"
+#include "host/line_spec.h"
+#include "host/telnet_codec.h"
+#include "pc/serial_line.h"
+
+namespace host {
+
+class HostLine : public pc::SerialLine {
+ public:
+  static constexpr std::size_t kGatherLimit = 4096;
+
+  HostLine(LineSpec spec, std::string variable, const OpenContext& context);
+  ~HostLine() override;
+
+  // pc::SerialLine
+  void Open() override;
+  bool Receive(uint8_t& byte) override;
+  void Transmit(uint8_t byte) override;
+  bool TransmitterReady() override;
+  bool Carrier() override;
+  bool ClearToSend() override;
+  void SetModemControl(bool dtr, bool rts) override;
+  void SetRate(uint32_t bitsPerSecond) override;
+
+  // The host's side.
+  bool opened() const { return state_ != State::kClosed; }
+  // Opened, but it is the terminal itself: it waits for the host to say whose terminal it is.
+  bool awaitingTerminal() const { return state_ == State::kAwaitingTerminal; }
+  bool rateSet() const { return rateSet_; }
+  bool active() const { return state_ == State::kActive; }
+  const LineSpec& spec() const { return spec_; }
+  void TakeTerminal();   // the terminal is the caller's: use it as this line
+  void LeaveTerminal();  // the terminal is the sysop's: this line does nothing
+  // Writes what was gathered as far as the line takes it without waiting.
+  void Flush();
+  // At exit: waits up to timeoutMs for the rest of the output, then releases the device.
+  void Finish(int timeoutMs);
+  // Notices a hang-up that came while nobody read the line.
+  void CheckHangup();
+  void Hangup() { lost_ = true; }
+  // What a wait should watch on this line: input once the UART has taken all, room for output.
+  void AddWaits(std::vector<pollfd>& fds) const;
+  bool outputPending() const { return pendingFrom_ < pending_.size(); }
+  int writeCalls() const { return writeCalls_; }
+  // Whether fd is the line's own descriptor (for standard error).
+  bool Uses(int fd) const;
+
+ private:
+  enum class State { kClosed, kAwaitingTerminal, kActive, kInert };
+
+  void Activate(std::unique_ptr<LineDevice> device);
+  void Gather(const char* bytes, std::size_t size);
+  void ReadMore();
+  void ApplyModemState();
+
+  LineSpec spec_;
+  std::string variable_;
+  const OpenContext& context_;
+  State state_ = State::kClosed;
+  std::unique_ptr<LineDevice> device_;
+  std::unique_ptr<TelnetCodec> telnet_;
+  std::string input_;
+  std::size_t inputFrom_ = 0;
+  bool drained_ = true;
+  std::string pending_;
+  std::size_t pendingFrom_ = 0;
+  bool lost_ = false;
+  bool dtr_ = false, rts_ = false;
+  bool rateSet_ = false;
+  uint32_t rate_ = 0;
+  int writeCalls_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,53 @@
+#include "host/host_setup.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+constexpr int kConfigurationError = 1;
+
+bool IsLocalLogon(const std::vector<std::string>& words) {
+  return words.size() >= 2 && (words[1] == "/L" || words[1] == "/l");
+}
+
+}  // namespace
+
+HostSetup ReadHostSetup(const std::vector<std::string>& words) {
+  HostSetup setup;
+  for (int number = 1; number <= 4; ++number) {
+    const std::string variable = LineVariable(number);
+    LineSpecResult result = ParseLineSpec(variable, std::getenv(variable.c_str()));
+    if (!result.spec) {
+      setup.error = result.error;
+      setup.exitCode = kConfigurationError;
+      return setup;
+    }
+    setup.lines[number - 1] = *result.spec;
+  }
+  setup.localLogon = IsLocalLogon(words);
+  if (setup.localLogon && !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)))
+    setup.error = "A local logon (/L) needs a terminal on standard input and output.";
+  return setup;
+}
+
+std::map<std::string, std::string> DoorEnvironment() {
+  std::map<std::string, std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::size_t equals = text.find('=');
+    if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  if (environment.count("COMSPEC") == 0 || environment["COMSPEC"].empty())
+    environment["COMSPEC"] = environment.count("SHELL") && !environment["SHELL"].empty()
+                                 ? environment["SHELL"]
+                                 : "/bin/sh";
+  return environment;
+}
+
+}  // namespace host

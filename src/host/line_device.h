@@ -1,0 +1,53 @@
+#pragma once
+// An opened line to the caller: the descriptors to read and write and what the device knows of
+// the modem. Each form of SCRIVLET_COMn opens one (see OpenLineDevice).
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "host/line_spec.h"
+
+namespace host {
+
+// Why a line could not be opened, in words for the sysop.
+struct LineError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// SIGTERM arrived while a line was being opened: the program ends as asked.
+struct OpenInterrupted {};
+
+class LineDevice {
+ public:
+  virtual ~LineDevice() = default;
+  virtual int inputFd() const = 0;
+  virtual int outputFd() const = 0;
+  // DCD where the device has modem lines; otherwise the line's own end is the only sign.
+  virtual bool ModemCarrier() { return true; }
+  virtual bool ClearToSend() { return true; }
+  virtual void SetModemControl(bool /*dtr*/, bool /*rts*/) {}
+  virtual void SetRate(uint32_t /*bitsPerSecond*/) {}
+  // At exit, as the form says: closed, or settings restored and left to the board.
+  virtual void Release() = 0;
+};
+
+struct OpenContext {
+  // The sysop's terminal, when there is one: an fd: line must not be it.
+  bool terminalPresent = false;
+  dev_t terminalDevice = 0;
+  // Tells the sysop that a listen: line waits for its caller.
+  std::function<void(const std::string&)> tellSysop;
+};
+
+// Throws LineError. A listen: line blocks here until its caller comes.
+std::unique_ptr<LineDevice> OpenLineDevice(const LineSpec& spec, const OpenContext& context);
+
+// True when the line would be the sysop's terminal itself: standard input and output, or the
+// same terminal device.
+bool SharesTerminal(const LineSpec& spec, const OpenContext& context);
+
+}  // namespace host

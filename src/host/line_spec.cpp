@@ -1,0 +1,103 @@
+#include "host/line_spec.h"
+
+#include <charconv>
+
+namespace host {
+
+namespace {
+
+constexpr std::string_view kTelnetSuffix = "+telnet";
+constexpr std::string_view kForms =
+    "a path, tcp:HOST:PORT, listen:[HOST:]PORT, fd:N or stdio, optionally followed by +telnet";
+constexpr const char* kDefaultListenAddress = "127.0.0.1";
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+template <typename Number>
+bool ReadNumber(std::string_view text, Number& number) {
+  if (text.empty()) return false;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+bool ReadPort(std::string_view text, uint16_t& port) {
+  return ReadNumber(text, port) && port != 0;
+}
+
+// "HOST:PORT" or "[v6]:PORT"; an address with a colon of its own needs the brackets.
+bool SplitAddress(std::string_view text, std::string& address, uint16_t& port) {
+  std::string_view addressPart;
+  std::string_view portPart;
+  if (StartsWith(text, "[")) {
+    const std::size_t close = text.find(']');
+    if (close == std::string_view::npos || text.substr(close + 1, 1) != ":") return false;
+    addressPart = text.substr(1, close - 1);
+    portPart = text.substr(close + 2);
+  } else {
+    const std::size_t colon = text.find(':');
+    if (colon == std::string_view::npos || text.find(':', colon + 1) != std::string_view::npos)
+      return false;
+    addressPart = text.substr(0, colon);
+    portPart = text.substr(colon + 1);
+  }
+  if (addressPart.empty() || !ReadPort(portPart, port)) return false;
+  address = addressPart;
+  return true;
+}
+
+bool ParseForm(std::string_view form, LineSpec& spec) {
+  if (StartsWith(form, "/")) {
+    spec.kind = LineKind::kPath;
+    spec.path = form;
+    return true;
+  }
+  if (form == "stdio") {
+    spec.kind = LineKind::kStdio;
+    return true;
+  }
+  if (StartsWith(form, "tcp:")) {
+    spec.kind = LineKind::kTcp;
+    return SplitAddress(form.substr(4), spec.address, spec.port);
+  }
+  if (StartsWith(form, "listen:")) {
+    spec.kind = LineKind::kListen;
+    const std::string_view rest = form.substr(7);
+    spec.address = kDefaultListenAddress;
+    return ReadPort(rest, spec.port) || SplitAddress(rest, spec.address, spec.port);
+  }
+  if (StartsWith(form, "fd:")) {
+    spec.kind = LineKind::kFd;
+    return ReadNumber(form.substr(3), spec.fd) && spec.fd >= 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string LineVariable(int comNumber) {
+  return "SCRIVLET_COM" + std::to_string(comNumber);
+}
+
+LineSpecResult ParseLineSpec(const std::string& variable, const char* value) {
+  LineSpec spec;
+  if (!value) {
+    spec.text = "stdio";
+    return {spec, ""};
+  }
+  std::string_view form = value;
+  spec.text = form;
+  if (form.empty()) return {std::nullopt, variable + " is empty; give " + std::string(kForms)};
+  if (form.size() > kTelnetSuffix.size() &&
+      form.substr(form.size() - kTelnetSuffix.size()) == kTelnetSuffix) {
+    spec.telnet = true;
+    form.remove_suffix(kTelnetSuffix.size());
+  }
+  if (!ParseForm(form, spec))
+    return {std::nullopt, variable + "=\"" + spec.text + "\" is not understood; give " +
+                              std::string(kForms) + " (ports 1-65535)"};
+  return {spec, ""};
+}
+
+}  // namespace host

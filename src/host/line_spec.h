@@ -1,0 +1,30 @@
+#pragma once
+// What SCRIVLET_COMn says a COM port is connected to.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace host {
+
+enum class LineKind { kPath, kTcp, kListen, kFd, kStdio };
+
+struct LineSpec {
+  LineKind kind = LineKind::kStdio;
+  std::string path;     // kPath: a serial tty or a pty
+  std::string address;  // kTcp, kListen: a host name or a numeric address, without brackets
+  uint16_t port = 0;    // kTcp, kListen
+  int fd = -1;          // kFd
+  bool telnet = false;  // "+telnet": the line speaks telnet
+  std::string text;     // the value as given, for messages
+};
+
+struct LineSpecResult {
+  std::optional<LineSpec> spec;
+  std::string error;  // names the variable
+};
+
+std::string LineVariable(int comNumber);  // "SCRIVLET_COM1" .. "SCRIVLET_COM4"
+// value nullptr: the variable is unset, which means standard input and output.
+LineSpecResult ParseLineSpec(const std::string& variable, const char* value);
+
+}  // namespace host

@@ -1,0 +1,68 @@
+#pragma once
+// The modelled PC's world on Linux: the wall clock, waits on the terminal, the lines and the
+// signals, the sysop's terminal, the shell and the sysop's messages.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/host_line.h"
+#include "host/line_device.h"
+#include "host/sysop_terminal.h"
+#include "host/wall_clock.h"
+#include "pc/host.h"
+#include "pc/machine.h"
+
+namespace host {
+
+// Whose the terminal on standard input and output is.
+enum class TerminalOwner { kNone, kUndecided, kSysop, kCaller };
+
+// The decision once it can be made: nullopt while nothing says yet.
+std::optional<TerminalOwner> DecideTerminalOwner(const HostLine* openedLine, bool doorWaits);
+
+class LinuxHost : public pc::Host {
+ public:
+  static constexpr int64_t kDrawIntervalMs = 40;
+  static constexpr int kExitFlushMs = 2000;
+
+  // localLogon: the terminal is the sysop's from the start.
+  explicit LinuxHost(bool localLogon);
+
+  const OpenContext& openContext() const { return context_; }
+  void Attach(pc::Machine& machine, std::vector<HostLine*> lines);
+  TerminalOwner owner() const { return owner_; }
+
+  int64_t NowMs() override { return clock_.NowMs(); }
+  void Idle(int64_t untilMs) override;
+  void PollInput() override;
+  void Pause(int milliseconds) override;
+  bool RunProgram(const std::string& path, const std::string& arguments) override;
+  void SysopMessage(const std::string& line) override;
+  void Bell() override;
+
+  // At exit: the rest of the output, every line released, the terminal left readable.
+  void Finish();
+
+ private:
+  void Settle(bool doorWaits);
+  void TakeSysopTerminal();
+  void AnswerSignals();
+  void FlushLines();
+  void Draw(bool evenIfRecent);
+  void TellSysop(const std::string& text);
+  bool SysopSeesScreen() const;
+  bool StandardErrorIsCallers() const;
+  // True when a signal ended the wait.
+  bool WaitFor(std::vector<pollfd>& fds, int timeoutMs);
+
+  WallClock clock_;
+  OpenContext context_;
+  SysopTerminal terminal_;
+  pc::Machine* machine_ = nullptr;
+  std::vector<HostLine*> lines_;
+  TerminalOwner owner_;
+  bool terminalGone_ = false;
+  int64_t drawnAtMs_ = -kDrawIntervalMs;
+};
+
+}  // namespace host

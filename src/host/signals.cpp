@@ -1,0 +1,73 @@
+#include "host/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace host {
+
+namespace {
+
+volatile std::sig_atomic_t terminateRequested = 0;
+volatile std::sig_atomic_t hangupSeen = 0;
+int wakePipe[2] = {-1, -1};
+
+void Wake() {
+  const int savedErrno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+void OnTerminate(int) {
+  terminateRequested = 1;
+  Wake();
+}
+
+void OnHangup(int) {
+  hangupSeen = 1;
+  Wake();
+}
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = -1;
+  Handle(SIGTERM, OnTerminate);
+  Handle(SIGHUP, OnHangup);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+int SignalWakeFd() {
+  return wakePipe[0];
+}
+
+void TakeWakeUps() {
+  char bytes[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool TakeTerminateRequest() {
+  if (!terminateRequested) return false;
+  terminateRequested = 0;
+  return true;
+}
+
+bool TakeHangup() {
+  if (!hangupSeen) return false;
+  hangupSeen = 0;
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,60 @@
+#pragma once
+// The sysop's terminal through ncurses: the PC's text screen drawn on it, its keys read as BIOS
+// key codes, handed back for a shell and left at exit as DOS leaves a screen.
+#include <curses.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+
+#include "host/cell_style.h"
+#include "host/key_translator.h"
+#include "pc/text_screen.h"
+
+namespace host {
+
+// Draws all 80x25 cells of the PC's screen into the window (no refresh).
+void PaintScreen(WINDOW* window, const pc::TextScreen& screen, Palette palette);
+// The screen as text with colour sequences, rows 1 to the last one in use, for the terminal
+// after the program has ended.
+void WriteLastScreen(std::ostream& out, const pc::TextScreen& screen);
+
+class SysopTerminal {
+ public:
+  static constexpr int kEscapeWaitMs = 50;
+
+  explicit SysopTerminal(std::function<void(uint8_t)> press);
+  ~SysopTerminal();
+  SysopTerminal(const SysopTerminal&) = delete;
+  SysopTerminal& operator=(const SysopTerminal&) = delete;
+
+  // Takes the terminal on standard input and output; false when ncurses cannot.
+  bool Start();
+  bool started() const { return screen_ != nullptr; }
+  // Draws what changed since the last call; a new bell rings.
+  void Draw(const pc::TextScreen& screen, bool cursorHidden);
+  // A line of the host's own on the bottom row until the next change of the PC's screen.
+  void ShowNotice(const std::string& text);
+  void ReadKeys();
+  void Beep();
+  // Around a shell: the terminal as it was before, then ours again, redrawn.
+  void Suspend();
+  void Resume();
+  // Ends ncurses and leaves the door's last screen readable.
+  void Stop(const pc::TextScreen& screen);
+
+ private:
+  bool TooSmall() const;
+  void ShowSizeMessage();
+
+  KeyTranslator keys_;
+  SCREEN* screen_ = nullptr;
+  Palette palette_ = Palette::kNone;
+  uint64_t drawnVersion_ = 0;
+  int drawnBells_ = 0;
+  bool drawnCursorHidden_ = false;
+  bool redrawAll_ = true;
+};
+
+}  // namespace host

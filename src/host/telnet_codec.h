@@ -1,0 +1,38 @@
+#pragma once
+// The telnet side of a line: negotiation, commands and subnegotiations taken out of what the
+// caller sends, CR NUL and CR LF read as one CR, and 0xFF doubled on the way out.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct telnet_t;
+union telnet_event_t;
+
+namespace host {
+
+class TelnetCodec {
+ public:
+  // send receives the bytes that must go to the caller as they are (data and replies).
+  explicit TelnetCodec(std::function<void(const char*, std::size_t)> send);
+  ~TelnetCodec();
+  TelnetCodec(const TelnetCodec&) = delete;
+  TelnetCodec& operator=(const TelnetCodec&) = delete;
+
+  // WILL ECHO, WILL SGA, DO SGA, WILL BINARY, DO BINARY.
+  void Offer();
+  // Bytes from the caller; the caller's own data is appended to data.
+  void Decode(const char* bytes, std::size_t size, std::string& data);
+  void Encode(const char* bytes, std::size_t size);
+
+ private:
+  static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
+  void TakeData(const char* bytes, std::size_t size);
+
+  std::function<void(const char*, std::size_t)> send_;
+  telnet_t* telnet_;
+  std::string* decoded_ = nullptr;
+  bool afterCr_ = false;
+};
+
+}  // namespace host

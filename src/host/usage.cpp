@@ -1,0 +1,32 @@
+#include "host/usage.h"
+
+namespace host {
+
+bool AsksForUsage(const std::vector<std::string>& words) {
+  return words.size() == 1 && (words[0] == "--help" || words[0] == "--version");
+}
+
+void WriteUsage(std::ostream& out) {
+  out << "Scrivlet 3.0, a post board door\n"
+         "\n"
+         "Usage: scrivlet CONFIG [/L | IRQ]\n"
+         "  CONFIG  the door configuration file (board type, drop file directory,\n"
+         "          sysop name, board name, locked port rate)\n"
+         "  /L      local logon on this terminal, without a drop file\n"
+         "  IRQ     the serial port's non-standard interrupt line, 0-15\n"
+         "\n"
+         "SCRIVLET_COM1 .. SCRIVLET_COM4 say what each COM port is connected to:\n"
+         "  /dev/ttyS0, /dev/pts/3   a serial port or a pty\n"
+         "  tcp:HOST:PORT            connect to a caller ([v6]:PORT for IPv6)\n"
+         "  listen:[HOST:]PORT       wait for one caller (host 127.0.0.1 by default)\n"
+         "  fd:N                     an open socket or device the board passes on\n"
+         "  stdio                    standard input and output (the default)\n"
+         "  any of them with +telnet to speak telnet on the line\n"
+         "\n"
+         "Files: the configuration file, the board's drop file (DOOR.SYS, DORINFO1.DEF,\n"
+         "CALLINFO.BBS, SFDOORS.DAT, PCBOARD.SYS with USERS, CHAIN.TXT or TRIBBS.SYS),\n"
+         "and in the current directory svcfg.cfg (settings) and scriv.dat (posts).\n"
+         "The shell for ALT+D is COMSPEC, else SHELL, else /bin/sh.\n";
+}
+
+}  // namespace host

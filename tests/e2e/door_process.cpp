@@ -1,0 +1,228 @@
+#include "e2e/door_process.h"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+void UseAs(int fd, int target) {
+  if (fd < 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, target);
+    close(devNull);
+  } else {
+    dup2(fd, target);
+  }
+}
+
+[[noreturn]] void StartChild(const DoorOptions& options) {
+  setsid();
+  if (options.passOn >= 0) dup2(options.passOn, 3);
+  UseAs(options.standardInput, STDIN_FILENO);
+  UseAs(options.standardOutput, STDOUT_FILENO);
+  UseAs(options.standardError, STDERR_FILENO);
+  for (int fd = options.passOn >= 0 ? 4 : 3; fd < 1024; ++fd)
+    close(fd);
+  if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+  for (int number = 1; number <= 4; ++number)
+    unsetenv(("SCRIVLET_COM" + std::to_string(number)).c_str());
+  for (const auto& [name, value] : options.environment)
+    setenv(name.c_str(), value.c_str(), 1);
+  std::vector<char*> argv = {const_cast<char*>(SCRIVLET_BINARY)};
+  for (const std::string& argument : options.arguments)
+    argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execv(SCRIVLET_BINARY, argv.data());
+  _exit(127);
+}
+
+}  // namespace
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-e2e-XXXXXX").string();
+  path_ = mkdtemp(pattern.data());
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+void ScratchDir::Write(const std::string& name, const std::string& content) const {
+  std::ofstream(path_ / name, std::ios::binary) << content;
+}
+
+std::string ScratchDir::Read(const std::string& name) const {
+  std::ifstream in(path_ / name, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void ScratchDir::WriteBoard() const {
+  Write("door.cfg", "GAP\r\n.\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
+  Write("svcfg.cfg", "0\r\n9\r\n10\r\n12\r\n11\r\n20\r\n");
+  Write("scriv.dat",
+        "Ada Lovelace\r\nFirst post.\r\nThe engine runs.\r\n"
+        "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n");
+}
+
+void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel) const {
+  std::vector<std::string> lines = {"COM1:",
+                                    std::to_string(rate),
+                                    "8",
+                                    "1",
+                                    std::to_string(rate),
+                                    "Y",
+                                    "Y",
+                                    "Y",
+                                    "Y",
+                                    name,
+                                    "Springfield",
+                                    "555-0100",
+                                    "555-0199",
+                                    "-",
+                                    std::to_string(securityLevel),
+                                    "12",
+                                    "01/15/95",
+                                    "3600",
+                                    "60",
+                                    "GR"};
+  while (lines.size() < 35)
+    lines.push_back("0");
+  lines.insert(lines.end(), {"Alias", "00:00", "Y"});
+  std::string content;
+  for (const std::string& line : lines)
+    content += line + "\r\n";
+  Write("DOOR.SYS", content);
+}
+
+DoorProcess::DoorProcess(const DoorOptions& options) {
+  pid_ = fork();
+  if (pid_ == 0) StartChild(options);
+}
+
+DoorProcess::~DoorProcess() {
+  if (pid_ > 0 && !ended_) {
+    kill(-pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::optional<int> DoorProcess::Wait(int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      ended_ = true;
+      if (WIFEXITED(status)) return WEXITSTATUS(status);
+      return 128 + WTERMSIG(status);
+    }
+    if (RemainingMs(deadline) == 0) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+      ended_ = true;
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+bool Transcript::ReadSome(int timeoutMs) {
+  pollfd ready{fd_, POLLIN, 0};
+  if (poll(&ready, 1, timeoutMs) <= 0) return false;
+  char buffer[4096];
+  const ssize_t got = read(fd_, buffer, sizeof buffer);
+  if (got <= 0) return false;
+  text_.append(buffer, static_cast<std::size_t>(got));
+  return true;
+}
+
+bool Transcript::WaitFor(const std::string& text, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    const std::size_t found = text_.find(text, searchedUpTo_);
+    if (found != std::string::npos) {
+      searchedUpTo_ = found + text.size();
+      return true;
+    }
+    if (!ReadSome(RemainingMs(deadline))) return false;
+  }
+}
+
+void Transcript::ReadToEnd(int timeoutMs) {
+  while (ReadSome(timeoutMs)) {
+  }
+}
+
+void Send(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    if (written <= 0) return;
+    done += static_cast<std::size_t>(written);
+  }
+}
+
+namespace {
+
+sockaddr_in Loopback(int port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  return address;
+}
+
+}  // namespace
+
+int ListenOnLoopback(int& port) {
+  const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = Loopback(0);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  listen(fd, 1);
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
+int FreePort() {
+  int port = 0;
+  close(ListenOnLoopback(port));
+  return port;
+}
+
+int ConnectTo(int port, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  const sockaddr_in address = Loopback(port);
+  do {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    close(fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (RemainingMs(deadline) > 0);
+  return -1;
+}
+
+}  // namespace e2e

@@ -1,0 +1,83 @@
+#pragma once
+// The real door binary in a scratch directory, with its standard descriptors and environment set
+// by the test, bounded in time and killed with its process group when the test ends.
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// A working directory with the door's files; removed at the end.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void Write(const std::string& name, const std::string& content) const;
+  std::string Read(const std::string& name) const;
+  // door.cfg (GAP, drop files here), svcfg.cfg and a post file of two posts.
+  void WriteBoard() const;
+  // DOOR.SYS for a caller on COM1 at the given rate.
+  void WriteDoorSys(const std::string& name, int rate, int securityLevel) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+struct DoorOptions {
+  std::vector<std::string> arguments;
+  std::map<std::string, std::string> environment;  // set on top of the test's own
+  std::filesystem::path directory;
+  int standardInput = -1;   // -1: /dev/null
+  int standardOutput = -1;  // -1: /dev/null
+  int standardError = -1;   // -1: /dev/null
+  int passOn = -1;          // a descriptor the door gets as fd 3
+};
+
+class DoorProcess {
+ public:
+  explicit DoorProcess(const DoorOptions& options);
+  ~DoorProcess();
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+
+  // The exit code, or nullopt when it did not end in time (it is killed then).
+  std::optional<int> Wait(int timeoutMs);
+  int pid() const { return pid_; }
+
+ private:
+  int pid_ = -1;
+  bool ended_ = false;
+};
+
+// Reads a descriptor into a transcript until a text shows up or the time is over.
+class Transcript {
+ public:
+  explicit Transcript(int fd) : fd_(fd) {}
+  bool WaitFor(const std::string& text, int timeoutMs = 5000);
+  // Everything until the far side closes or timeoutMs of quiet.
+  void ReadToEnd(int timeoutMs = 2000);
+  const std::string& text() const { return text_; }
+
+ private:
+  bool ReadSome(int timeoutMs);
+
+  int fd_;
+  std::string text_;
+  std::size_t searchedUpTo_ = 0;
+};
+
+void Send(int fd, const std::string& bytes);
+// A socket listening on 127.0.0.1, on a port the kernel chose.
+int ListenOnLoopback(int& port);
+// A free TCP port on 127.0.0.1.
+int FreePort();
+// A socket connected to 127.0.0.1:port, retried while the door starts to listen.
+int ConnectTo(int port, int timeoutMs = 5000);
+
+}  // namespace e2e

@@ -1,0 +1,304 @@
+#include "host/host_line.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "e2e/door_process.h"
+#include "host/line_test_support.h"
+#include "host/signals.h"
+#include "pc/machine.h"
+#include "support/scripted_host.h"
+
+namespace host {
+namespace {
+
+using namespace std::string_literals;
+
+std::string Drain(HostLine& line) {
+  std::string bytes;
+  uint8_t byte;
+  while (line.Receive(byte))
+    bytes.push_back(static_cast<char>(byte));
+  return bytes;
+}
+
+void Send(HostLine& line, const std::string& bytes) {
+  for (unsigned char byte : bytes)
+    line.Transmit(byte);
+}
+
+// The door's end of a socketpair as an fd: line; the test plays the caller on the other end.
+class SocketLine : public ::testing::Test {
+ protected:
+  explicit SocketLine(bool telnet = false) {
+    InstallSignalHandlers();
+    socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
+    LineSpec spec;
+    spec.kind = LineKind::kFd;
+    spec.fd = fds_[0];
+    spec.telnet = telnet;
+    spec.text = "fd:" + std::to_string(fds_[0]);
+    line_ = std::make_unique<HostLine>(spec, "SCRIVLET_COM1", context_);
+  }
+  ~SocketLine() override {
+    line_.reset();
+    close(fds_[0]);
+    if (fds_[1] >= 0) close(fds_[1]);
+  }
+  void HangUp() {
+    close(fds_[1]);
+    fds_[1] = -1;
+  }
+  int caller() const { return fds_[1]; }
+
+  OpenContext context_;
+  int fds_[2] = {-1, -1};
+  std::unique_ptr<HostLine> line_;
+};
+
+TEST_F(SocketLine, HasNoCarrierUntilOpened) {
+  EXPECT_FALSE(line_->Carrier());
+  line_->Open();
+  EXPECT_TRUE(line_->Carrier());
+  EXPECT_TRUE(line_->ClearToSend());
+}
+
+TEST_F(SocketLine, GathersAScreenIntoOneWrite) {
+  line_->Open();
+  const std::string screen(2000, 'x');
+  Send(*line_, screen);
+  EXPECT_EQ(ReadAvailable(caller(), 0), "");
+  line_->Flush();
+  EXPECT_EQ(ReadAvailable(caller()), screen);
+  EXPECT_EQ(line_->writeCalls(), 1);
+}
+
+TEST_F(SocketLine, WritesByItselfAtFourKib) {
+  line_->Open();
+  std::string text;
+  for (int i = 0; i < 5000; ++i)
+    text.push_back(static_cast<char>('a' + i % 26));
+  Send(*line_, text);
+  EXPECT_EQ(ReadAvailable(caller()), text.substr(0, HostLine::kGatherLimit));
+  line_->Flush();
+  EXPECT_EQ(ReadAvailable(caller()), text.substr(HostLine::kGatherLimit));
+  EXPECT_EQ(line_->writeCalls(), 2);
+}
+
+TEST_F(SocketLine, FinishWritesTheRestAndLeavesTheBoardsDescriptorOpen) {
+  line_->Open();
+  Send(*line_, "bye");
+  line_->Finish(1000);
+  EXPECT_EQ(ReadAvailable(caller()), "bye");
+  EXPECT_NE(fcntl(fds_[0], F_GETFD), -1);
+  EXPECT_EQ(fcntl(fds_[0], F_GETFL) & O_NONBLOCK, 0);
+}
+
+TEST_F(SocketLine, ReceivesInOrderAsTheUartPulls) {
+  line_->Open();
+  WriteAll(caller(), "hello");
+  uint8_t byte = 0;
+  ASSERT_TRUE(line_->Receive(byte));
+  EXPECT_EQ(byte, 'h');
+  EXPECT_EQ(Drain(*line_), "ello");
+  EXPECT_FALSE(line_->Receive(byte));
+  EXPECT_TRUE(line_->Carrier());
+}
+
+TEST_F(SocketLine, EndOfFileIsLostCarrierAfterTheLastBytes) {
+  line_->Open();
+  WriteAll(caller(), "y\r");
+  HangUp();
+  EXPECT_EQ(Drain(*line_), "y\r");
+  EXPECT_FALSE(line_->Carrier());
+}
+
+TEST_F(SocketLine, BrokenPipeIsLostCarrier) {
+  line_->Open();
+  HangUp();
+  Send(*line_, "are you there?");
+  line_->Flush();
+  EXPECT_FALSE(line_->Carrier());
+  EXPECT_FALSE(line_->outputPending());
+  EXPECT_TRUE(line_->TransmitterReady());
+}
+
+TEST_F(SocketLine, HangupIsNoticedWithoutReading) {
+  line_->Open();
+  HangUp();
+  line_->CheckHangup();
+  EXPECT_FALSE(line_->Carrier());
+}
+
+TEST_F(SocketLine, StuckCallerHoldsTheTransmitterInsteadOfLosingBytes) {
+  line_->Open();
+  const std::string block(HostLine::kGatherLimit, 'z');
+  int sent = 0;
+  while (line_->TransmitterReady() && sent < 64) {
+    Send(*line_, block);
+    ++sent;
+  }
+  EXPECT_FALSE(line_->TransmitterReady());
+  EXPECT_TRUE(line_->Carrier());
+  std::string got;
+  while (got.size() < static_cast<std::size_t>(sent) * block.size()) {
+    const std::string more = ReadAvailable(caller());
+    if (more.empty()) break;
+    got += more;
+    line_->Flush();
+  }
+  EXPECT_EQ(got.size(), static_cast<std::size_t>(sent) * block.size());
+}
+
+class TelnetLine : public SocketLine {
+ protected:
+  TelnetLine() : SocketLine(true) {}
+};
+
+constexpr char kIac = '\xFF';
+
+TEST_F(TelnetLine, OffersEchoSuppressGoAheadAndBinary) {
+  line_->Open();
+  line_->Flush();
+  EXPECT_EQ(ReadAvailable(caller()),
+            "\xFF\xFB\x01"     // WILL ECHO
+            "\xFF\xFB\x03"     // WILL SGA
+            "\xFF\xFD\x03"     // DO SGA
+            "\xFF\xFB\x00"     // WILL BINARY
+            "\xFF\xFD\x00"s);  // DO BINARY
+}
+
+TEST_F(TelnetLine, FiltersTheCallersBytes) {
+  line_->Open();
+  line_->Flush();
+  ReadAvailable(caller());
+  const std::string fromCaller =
+      "\xFF\xFD\x01"s                  // DO ECHO: what we offered
+      "\xFF\xFB\x18"                   // WILL TERMINAL-TYPE: refused
+      "\xFF\xFD\x1F"                   // DO NAWS: refused
+      "a\xFF\xFF"                      // IAC IAC
+      "b\r\0c\r\nd"                    // CR NUL, CR LF
+      "\xFF\xFA\x18\x00xterm\xFF\xF0"  // a subnegotiation
+      "\xFF\xF1"                       // NOP
+      "e"s;
+  WriteAll(caller(), fromCaller);
+  EXPECT_EQ(Drain(*line_),
+            "a\xFF"
+            "b\rc\rde");
+  line_->Flush();
+  EXPECT_EQ(ReadAvailable(caller()), "\xFF\xFE\x18\xFF\xFC\x1F");  // DONT TTYPE, WONT NAWS
+}
+
+TEST_F(TelnetLine, CrNulSplitOverTwoReadsIsOneCr) {
+  line_->Open();
+  WriteAll(caller(), "x\r");
+  EXPECT_EQ(Drain(*line_), "x\r");
+  WriteAll(caller(), "\0y"s);
+  EXPECT_EQ(Drain(*line_), "y");
+}
+
+TEST_F(TelnetLine, DoublesIacOnTheWayOut) {
+  line_->Open();
+  line_->Flush();
+  ReadAvailable(caller());
+  Send(*line_, std::string("x") + kIac + "y");
+  line_->Flush();
+  EXPECT_EQ(ReadAvailable(caller()), "x\xFF\xFFy");
+}
+
+TEST(PtyLine, CarrierIsTheOtherSideBeingOpen) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  grantpt(master);
+  unlockpt(master);
+  LineSpec spec;
+  spec.kind = LineKind::kPath;
+  spec.path = ptsname(master);
+  spec.text = spec.path;
+  OpenContext context;
+  HostLine line(spec, "SCRIVLET_COM2", context);
+  line.Open();
+  EXPECT_TRUE(line.Carrier());
+  EXPECT_TRUE(line.ClearToSend());
+
+  WriteAll(master, "hi\r");
+  std::string got;
+  for (int tries = 0; tries < 50 && got.size() < 3; ++tries) {
+    got += Drain(line);
+    if (got.size() < 3) usleep(10'000);
+  }
+  EXPECT_EQ(got, "hi\r");  // raw: CR stays CR
+  Send(line, "a\nb");
+  line.Flush();
+  EXPECT_EQ(ReadAvailable(master), "a\nb");  // raw: no CR added
+
+  close(master);
+  line.CheckHangup();
+  EXPECT_FALSE(line.Carrier());
+}
+
+// A line that cannot be opened ends the program with a message naming the variable.
+class LineOpenFailure : public ::testing::TestWithParam<std::pair<const char*, const char*>> {};
+
+TEST_P(LineOpenFailure, EndsTheProgramWithExitCodeOne) {
+  ScriptedHost scripted;
+  pc::Machine machine(scripted);
+  pc::Machine::MakeCurrent(&machine);
+  const LineSpecResult parsed = ParseLineSpec("SCRIVLET_COM3", GetParam().first);
+  ASSERT_TRUE(parsed.spec);
+  OpenContext context;
+  HostLine line(*parsed.spec, "SCRIVLET_COM3", context);
+  int exitCode = -1;
+  try {
+    line.Open();
+  } catch (const pc::ProgramEnd& end) {
+    exitCode = end.exitCode;
+  }
+  pc::Machine::MakeCurrent(nullptr);
+  EXPECT_EQ(exitCode, 1);
+  ASSERT_EQ(scripted.sysopMessages.size(), 1u);
+  EXPECT_EQ(scripted.sysopMessages[0],
+            "SCRIVLET_COM3=" + std::string(GetParam().first) + ": " + GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, LineOpenFailure,
+    ::testing::Values(std::pair{"/nonexistent/ttyS9",
+                                "cannot open /nonexistent/ttyS9: No such file or directory"},
+                      std::pair{"/dev/null", "/dev/null is not a serial port or a pty"},
+                      std::pair{"fd:987", "descriptor 987 is not open"},
+                      std::pair{"tcp:127.0.0.1:1", "cannot connect: Connection refused"}));
+
+TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
+  InstallSignalHandlers();
+  const int port = e2e::FreePort();
+  std::vector<std::string> told;
+  OpenContext context;
+  context.tellSysop = [&](const std::string& text) { told.push_back(text); };
+  const LineSpecResult parsed =
+      ParseLineSpec("SCRIVLET_COM1", ("listen:" + std::to_string(port)).c_str());
+  HostLine line(*parsed.spec, "SCRIVLET_COM1", context);
+  int caller = -1;
+  std::thread dialler([&] { caller = e2e::ConnectTo(port); });
+  line.Open();
+  dialler.join();
+  ASSERT_GE(caller, 0);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], "Waiting for a caller on 127.0.0.1 port " + std::to_string(port) + "...");
+  WriteAll(caller, "k");
+  std::string got;
+  for (int tries = 0; tries < 50 && got.empty(); ++tries) {
+    got = Drain(line);
+    if (got.empty()) usleep(10'000);
+  }
+  EXPECT_EQ(got, "k");
+  line.Finish(100);
+  close(caller);
+}
+
+}  // namespace
+}  // namespace host

@@ -1,0 +1,82 @@
+#include "host/line_spec.h"
+
+#include <gtest/gtest.h>
+
+namespace host {
+namespace {
+
+struct GoodForm {
+  const char* value;
+  LineKind kind;
+  std::string path, address;
+  uint16_t port;
+  int fd;
+  bool telnet;
+};
+
+class LineSpecForms : public ::testing::TestWithParam<GoodForm> {};
+
+TEST_P(LineSpecForms, AreRead) {
+  const GoodForm& form = GetParam();
+  const LineSpecResult result = ParseLineSpec("SCRIVLET_COM2", form.value);
+  ASSERT_TRUE(result.spec) << result.error;
+  EXPECT_EQ(result.spec->kind, form.kind);
+  EXPECT_EQ(result.spec->path, form.path);
+  EXPECT_EQ(result.spec->address, form.address);
+  EXPECT_EQ(result.spec->port, form.port);
+  EXPECT_EQ(result.spec->fd, form.fd);
+  EXPECT_EQ(result.spec->telnet, form.telnet);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllForms, LineSpecForms,
+    ::testing::Values(
+        GoodForm{"/dev/ttyS0", LineKind::kPath, "/dev/ttyS0", "", 0, -1, false},
+        GoodForm{"/dev/pts/7+telnet", LineKind::kPath, "/dev/pts/7", "", 0, -1, true},
+        GoodForm{"tcp:bbs.example:2323", LineKind::kTcp, "", "bbs.example", 2323, -1, false},
+        GoodForm{"tcp:127.0.0.1:23+telnet", LineKind::kTcp, "", "127.0.0.1", 23, -1, true},
+        GoodForm{"tcp:[::1]:6400", LineKind::kTcp, "", "::1", 6400, -1, false},
+        GoodForm{"listen:5000", LineKind::kListen, "", "127.0.0.1", 5000, -1, false},
+        GoodForm{"listen:0.0.0.0:5000", LineKind::kListen, "", "0.0.0.0", 5000, -1, false},
+        GoodForm{"listen:[::]:65535+telnet", LineKind::kListen, "", "::", 65535, -1, true},
+        GoodForm{"fd:3", LineKind::kFd, "", "", 0, 3, false},
+        GoodForm{"fd:0+telnet", LineKind::kFd, "", "", 0, 0, true},
+        GoodForm{"stdio", LineKind::kStdio, "", "", 0, -1, false},
+        GoodForm{"stdio+telnet", LineKind::kStdio, "", "", 0, -1, true}));
+
+TEST(LineSpec, UnsetIsStandardInputAndOutput) {
+  const LineSpecResult result = ParseLineSpec("SCRIVLET_COM1", nullptr);
+  ASSERT_TRUE(result.spec);
+  EXPECT_EQ(result.spec->kind, LineKind::kStdio);
+  EXPECT_FALSE(result.spec->telnet);
+}
+
+class LineSpecErrors : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LineSpecErrors, NameTheVariableAndTheValue) {
+  const LineSpecResult result = ParseLineSpec("SCRIVLET_COM3", GetParam());
+  EXPECT_FALSE(result.spec);
+  EXPECT_EQ(result.error.rfind("SCRIVLET_COM3=\"" + std::string(GetParam()) + "\"", 0), 0u)
+      << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, LineSpecErrors,
+                         ::testing::Values("dev/ttyS0", "tcp:", "tcp:host", "tcp::23", "tcp:host:0",
+                                           "tcp:host:65536", "tcp:host:23x", "tcp:::1:23",
+                                           "tcp:[::1]23", "listen:", "listen:abc",
+                                           "listen:host:", "fd:", "fd:-1", "fd:x", "STDIO",
+                                           "serial", "+telnet", "stdio+TELNET"));
+
+TEST(LineSpec, EmptyValueIsToldAsEmpty) {
+  const LineSpecResult result = ParseLineSpec("SCRIVLET_COM4", "");
+  EXPECT_FALSE(result.spec);
+  EXPECT_NE(result.error.find("SCRIVLET_COM4 is empty"), std::string::npos) << result.error;
+}
+
+TEST(LineSpec, VariableNames) {
+  EXPECT_EQ(LineVariable(1), "SCRIVLET_COM1");
+  EXPECT_EQ(LineVariable(4), "SCRIVLET_COM4");
+}
+
+}  // namespace
+}  // namespace host
