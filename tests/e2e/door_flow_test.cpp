@@ -1,0 +1,265 @@
+// The real door with a caller on each kind of line and with the sysop at a terminal.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <thread>
+
+#include "e2e/door_process.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::string_literals;
+
+constexpr int kStepMs = 5000;
+const std::string kOldPosts =
+    "Ada Lovelace\r\nFirst post.\r\nThe engine runs.\r\n"
+    "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n";
+const std::string kNewPost = "Test Caller\r\nHello from the e2e test\r\nSecond line here\r\n";
+
+// A caller's side of the door: what it reads and where it writes.
+struct CallerEnd {
+  int fd;
+  std::string enter = "\r";  // what the caller's Enter key sends
+};
+
+// Title, board, a post and the save question, as a caller goes through them.
+void GoThroughTheBoard(Transcript& seen, const CallerEnd& caller) {
+  ASSERT_TRUE(seen.WaitFor(" v3.0", kStepMs)) << seen.text();
+  ASSERT_TRUE(seen.WaitFor("Ada Lovelace", kStepMs)) << seen.text();
+  ASSERT_TRUE(seen.WaitFor("Grace Hopper", kStepMs)) << seen.text();
+  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  Send(caller.fd, "y");
+  ASSERT_TRUE(seen.WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen.text();
+  Send(caller.fd, "Hello from the e2e test" + caller.enter + "Second line here" + caller.enter);
+  ASSERT_TRUE(seen.WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen.text();
+  Send(caller.fd, "y");
+}
+
+void ExpectNothingOfTheSysopsScreen(const std::string& received) {
+  for (const char* sysopOnly : {"[HOME] For Help", "Time Left", "Security Level", "\x1B[?1049h"})
+    EXPECT_EQ(received.find(sysopOnly), std::string::npos) << sysopOnly;
+}
+
+class RemoteCaller : public ::testing::Test {
+ protected:
+  RemoteCaller() {
+    dir.WriteBoard();
+    dir.WriteDoorSys("Test Caller", 38400, 20);
+    pipe2(errors_, O_CLOEXEC);
+    options.arguments = {"door.cfg"};
+    options.directory = dir.path();
+    options.standardError = errors_[1];
+  }
+  ~RemoteCaller() override {
+    close(errors_[0]);
+    close(errors_[1]);
+  }
+  std::unique_ptr<DoorProcess> Start() {
+    auto door = std::make_unique<DoorProcess>(options);
+    close(errors_[1]);
+    errors_[1] = -1;
+    return door;
+  }
+  // The caller goes through the board; the door ends and the post file holds the new post.
+  void ExpectThePostSaved(DoorProcess& door, const CallerEnd& caller) {
+    Transcript seen(caller.fd);
+    ExpectThePostSaved(door, seen, caller);
+  }
+  void ExpectThePostSaved(DoorProcess& door, Transcript& seen, const CallerEnd& caller) {
+    GoThroughTheBoard(seen, caller);
+    EXPECT_EQ(door.Wait(kStepMs), 0) << Errors();
+    EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
+    seen.ReadToEnd(200);
+    received = seen.text();
+  }
+  std::string Errors() {
+    Transcript errors(errors_[0]);
+    errors.ReadToEnd(100);
+    return errors.text();
+  }
+
+  ScratchDir dir;
+  DoorOptions options;
+  std::string received;  // what the caller got
+  int errors_[2] = {-1, -1};
+};
+
+TEST_F(RemoteCaller, OnAListenSocket) {
+  const int port = FreePort();
+  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
+  auto door = Start();
+  const int caller = ConnectTo(port);
+  ASSERT_GE(caller, 0);
+  ExpectThePostSaved(*door, {caller});
+  close(caller);
+}
+
+TEST_F(RemoteCaller, ThroughATcpConnection) {
+  int port = 0;
+  const int listener = ListenOnLoopback(port);
+  options.environment["SCRIVLET_COM1"] = "tcp:127.0.0.1:" + std::to_string(port);
+  auto door = Start();
+  const int caller = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+  ASSERT_GE(caller, 0);
+  ExpectThePostSaved(*door, {caller});
+  close(caller);
+  close(listener);
+}
+
+TEST_F(RemoteCaller, OnAnInheritedSocket) {
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  options.passOn = pair[1];
+  options.environment["SCRIVLET_COM1"] = "fd:3";
+  auto door = Start();
+  close(pair[1]);
+  ExpectThePostSaved(*door, {pair[0]});
+  close(pair[0]);
+}
+
+int OpenPtyMaster(std::string& slavePath) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  grantpt(master);
+  unlockpt(master);
+  slavePath = ptsname(master);
+  return master;
+}
+
+TEST_F(RemoteCaller, OnAPty) {
+  std::string slave;
+  const int master = OpenPtyMaster(slave);
+  // The door opens the pty when the port opens; until then the other side must stay open.
+  const int holder = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  options.environment["SCRIVLET_COM1"] = slave;
+  auto door = Start();
+  ExpectThePostSaved(*door, {master});
+  close(holder);
+  close(master);
+}
+
+TEST_F(RemoteCaller, OnStandardInputAndOutputGetsNothingOfTheSysopsScreen) {
+  int toDoor[2], fromDoor[2];
+  pipe2(toDoor, O_CLOEXEC);
+  pipe2(fromDoor, O_CLOEXEC);
+  options.standardInput = toDoor[0];
+  options.standardOutput = fromDoor[1];
+  auto door = Start();
+  close(toDoor[0]);
+  close(fromDoor[1]);
+  Transcript seen(fromDoor[0]);
+  GoThroughTheBoard(seen, {toDoor[1]});
+  EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
+  seen.ReadToEnd(200);
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
+  ExpectNothingOfTheSysopsScreen(seen.text());
+  close(toDoor[1]);
+  close(fromDoor[0]);
+}
+
+TEST_F(RemoteCaller, OnAStandardTerminalThatIsTheCallers) {
+  std::string slave;
+  const int master = OpenPtyMaster(slave);
+  const int terminal = open(slave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  options.standardInput = terminal;
+  options.standardOutput = terminal;
+  auto door = Start();
+  close(terminal);
+  ExpectThePostSaved(*door, {master});
+  ExpectNothingOfTheSysopsScreen(received);
+  close(master);
+}
+
+TEST_F(RemoteCaller, SpeakingTelnet) {
+  const int port = FreePort();
+  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port) + "+telnet";
+  auto door = Start();
+  const int caller = ConnectTo(port);
+  ASSERT_GE(caller, 0);
+  Transcript seen(caller);
+  ASSERT_TRUE(seen.WaitFor("\xFF\xFB\x01"s, kStepMs));  // WILL ECHO
+  // The caller's client answers, asks for options of its own and sends a window size.
+  Send(caller, "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"s);
+  ExpectThePostSaved(*door, seen, {caller, "\r\0"s});
+  close(caller);
+}
+
+TEST_F(RemoteCaller, WhoHangsUpEndsTheProgramAndLeavesThePostsAlone) {
+  const int port = FreePort();
+  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
+  auto door = Start();
+  const int caller = ConnectTo(port);
+  ASSERT_GE(caller, 0);
+  Transcript seen(caller);
+  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  Send(caller, "yHalf a li");
+  close(caller);
+  EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
+}
+
+TEST_F(RemoteCaller, PortThatCannotBeOpenedIsTold) {
+  options.environment["SCRIVLET_COM1"] = "/nonexistent/ttyS7";
+  auto door = Start();
+  EXPECT_EQ(door->Wait(kStepMs), 1);
+  EXPECT_NE(Errors().find("SCRIVLET_COM1=/nonexistent/ttyS7: cannot open /nonexistent/ttyS7"),
+            std::string::npos);
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
+}
+
+std::string LocalLogonCommand() {
+  return std::string(SCRIVLET_BINARY) + " door.cfg /L";
+}
+
+TEST(SysopTerminal, LocalLogonShowsTheBoardAndServesTheSysopsKeys) {
+  ScratchDir dir;
+  dir.WriteBoard();
+  TmuxSession terminal(dir.path().string(), LocalLogonCommand(), 80, 25);
+  ASSERT_TRUE(terminal.WaitForScreen("Please enter your name:")) << terminal.Screen();
+  terminal.Text("Sam Sysop");
+  terminal.Keys("Enter");
+  ASSERT_TRUE(terminal.WaitForScreen("Enter a Scrivlet? (Y/")) << terminal.Screen();
+  const std::string screen = terminal.Screen();
+  for (const char* shown : {" v3.0", "Ada Lovelace", "Grace Hopper", "Sam Sysop", "(LOCAL)",
+                            "Scrivlet 3.0", "Time On  :   0", "Time Left : 60"})
+    EXPECT_NE(screen.find(shown), std::string::npos) << shown << "\n" << screen;
+
+  terminal.Keys("F6");
+  EXPECT_TRUE(terminal.WaitForScreen("Time Left : 55")) << terminal.Screen();
+  terminal.Keys("F7");
+  EXPECT_TRUE(terminal.WaitForScreen("Time Left : 60")) << terminal.Screen();
+  terminal.Keys("Home");
+  EXPECT_TRUE(terminal.WaitForScreen("[F9] Quit Door")) << terminal.Screen();
+  terminal.Keys("Home");
+  EXPECT_TRUE(terminal.WaitForScreen("[HOME] For Help")) << terminal.Screen();
+  terminal.Keys("F9");
+  EXPECT_EQ(terminal.WaitForEnd(), 0);
+  // The door's last screen stays readable, as DOS leaves it.
+  const std::string last = terminal.Screen();
+  EXPECT_NE(last.find("Grace Hopper"), std::string::npos) << last;
+  EXPECT_NE(last.find("Enter a Scrivlet?"), std::string::npos) << last;
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
+}
+
+TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {
+  ScratchDir dir;
+  dir.WriteBoard();
+  TmuxSession terminal(dir.path().string(), LocalLogonCommand(), 60, 20);
+  EXPECT_TRUE(terminal.WaitForScreen("too small")) << terminal.Screen();
+  EXPECT_TRUE(terminal.WaitForScreen("60x20")) << terminal.Screen();
+  terminal.Resize(80, 25);
+  EXPECT_TRUE(terminal.WaitForScreen("Please enter your name:")) << terminal.Screen();
+  terminal.Keys("F9");
+  terminal.Text("Sam");
+  terminal.Keys("Enter");
+  ASSERT_TRUE(terminal.WaitForScreen("Enter a Scrivlet? (Y/")) << terminal.Screen();
+  terminal.Keys("F9");
+  EXPECT_EQ(terminal.WaitForEnd(), 0);
+}
+
+}  // namespace
+}  // namespace e2e

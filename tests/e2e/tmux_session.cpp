@@ -1,0 +1,88 @@
+#include "e2e/tmux_session.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace e2e {
+
+namespace {
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char ch : text)
+    quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+  return quoted + "'";
+}
+
+int NextServerNumber() {
+  static int number = 0;
+  return ++number;
+}
+
+}  // namespace
+
+TmuxSession::TmuxSession(const std::string& directory, const std::string& command, int columns,
+                         int rows)
+    : socket_("scrivlet-e2e-" + std::to_string(getpid()) + "-" +
+              std::to_string(NextServerNumber())) {
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
+       " -c " + Quoted(directory) + " " + Quoted(command) + " \\; set-option remain-on-exit on");
+}
+
+TmuxSession::~TmuxSession() {
+  Tmux("kill-server");
+}
+
+std::string TmuxSession::Tmux(const std::string& arguments) {
+  const std::string command = "tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null";
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+void TmuxSession::Keys(const std::string& keys) {
+  Tmux("send-keys " + keys);
+}
+
+void TmuxSession::Text(const std::string& text) {
+  Tmux("send-keys -l " + Quoted(text));
+}
+
+std::string TmuxSession::Screen() {
+  return Tmux("capture-pane -p");
+}
+
+bool TmuxSession::WaitForScreen(const std::string& text, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (Screen().find(text) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+void TmuxSession::Resize(int columns, int rows) {
+  Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+}
+
+std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    const std::string dead = Tmux("display-message -p '#{pane_dead} #{pane_dead_status}'");
+    if (dead.rfind("1 ", 0) == 0 && dead.size() > 2) return std::atoi(dead.c_str() + 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return std::nullopt;
+}
+
+}  // namespace e2e

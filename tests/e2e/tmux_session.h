@@ -1,0 +1,31 @@
+#pragma once
+// A terminal for the sysop in tests: a tmux server of its own running one command, whose screen
+// can be read and whose keys can be pressed. The server ends with the test.
+#include <optional>
+#include <string>
+
+namespace e2e {
+
+class TmuxSession {
+ public:
+  TmuxSession(const std::string& directory, const std::string& command, int columns, int rows);
+  ~TmuxSession();
+  TmuxSession(const TmuxSession&) = delete;
+  TmuxSession& operator=(const TmuxSession&) = delete;
+
+  // Keys in tmux's names ("F6", "Home", "M-d", "Enter") or literal text.
+  void Keys(const std::string& keys);
+  void Text(const std::string& text);
+  std::string Screen();
+  bool WaitForScreen(const std::string& text, int timeoutMs = 5000);
+  void Resize(int columns, int rows);
+  // The command's exit code once it has ended.
+  std::optional<int> WaitForEnd(int timeoutMs = 5000);
+
+ private:
+  std::string Tmux(const std::string& arguments);
+
+  std::string socket_;
+};
+
+}  // namespace e2e
