@@ -108,7 +108,8 @@ void Uart16550::WriteModemControl(uint8_t value) {
 }
 
 void Uart16550::Pump() {
-  if (!line_) return;
+  // Until the driver has raised DTR there is no line to take bytes from.
+  if (!line_ || !lineOpened_) return;
   uint8_t byte;
   bool received = false;
   while (static_cast<int>(rx_.size()) < Capacity() && line_->Receive(byte)) {

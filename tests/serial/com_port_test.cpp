@@ -110,6 +110,15 @@ TEST_F(ComPortTest, PortsOutsideOneToFourChangeNothing) {
   }
 }
 
+TEST_F(ComPortTest, APortNeverOpenedTakesNoBytesFromItsLine) {
+  peer().Send("kept");
+  Deliver();
+  EXPECT_EQ(peer().toDoor.size(), 4u);
+  ComOpen(1);
+  Deliver();
+  EXPECT_EQ(DrainRing(), "kept");
+}
+
 TEST_F(ComPortTest, ClosedPortSendsNothingAndHasNoCarrier) {
   machine.ports.StartLog();
   ComSendChar('x');
