@@ -24,21 +24,21 @@ bool SameFile(int a, int b) {
 
 }  // namespace
 
-HostLine::HostLine(LineSpec spec, std::string variable, const OpenContext& context)
-    : spec_(std::move(spec)), variable_(std::move(variable)), context_(context) {}
+HostLine::HostLine(LineForm form, std::string variable, const OpenContext& context)
+    : form_(std::move(form)), variable_(std::move(variable)), context_(context) {}
 
 HostLine::~HostLine() = default;
 
 void HostLine::Open() {
   if (state_ != State::kClosed) return;
-  if (SharesTerminal(spec_, context_)) {
+  if (SharesTerminal(form_, context_)) {
     state_ = State::kAwaitingTerminal;
     return;
   }
   try {
-    Activate(OpenLineDevice(spec_, context_));
+    Activate(OpenLineDevice(form_, context_));
   } catch (const LineError& error) {
-    pc::WriteSysopLine(variable_ + "=" + spec_.text + ": " + error.what());
+    pc::WriteSysopLine(variable_ + "=" + form_.text + ": " + error.what());
     pc::Halt(1);
   } catch (const OpenInterrupted&) {
     pc::Halt(0);
@@ -48,7 +48,7 @@ void HostLine::Open() {
 void HostLine::Activate(std::unique_ptr<LineDevice> device) {
   device_ = std::move(device);
   state_ = State::kActive;
-  if (spec_.telnet) {
+  if (form_.telnet) {
     telnet_ = std::make_unique<TelnetCodec>(
         [this](const char* bytes, std::size_t size) { Gather(bytes, size); });
     telnet_->Offer();
@@ -59,9 +59,9 @@ void HostLine::Activate(std::unique_ptr<LineDevice> device) {
 void HostLine::TakeTerminal() {
   if (state_ != State::kAwaitingTerminal) return;
   try {
-    Activate(OpenLineDevice(spec_, context_));
+    Activate(OpenLineDevice(form_, context_));
   } catch (const LineError& error) {
-    pc::WriteSysopLine(variable_ + "=" + spec_.text + ": " + error.what());
+    pc::WriteSysopLine(variable_ + "=" + form_.text + ": " + error.what());
     pc::Halt(1);
   }
 }
@@ -203,7 +203,7 @@ bool HostLine::Uses(int fd) const {
   if (state_ == State::kActive)
     return SameFile(fd, device_->inputFd()) || SameFile(fd, device_->outputFd());
   // Standard input and output that are no terminal are the caller's even before they open.
-  return state_ == State::kClosed && spec_.kind == LineKind::kStdio && !context_.terminalPresent &&
+  return state_ == State::kClosed && form_.kind == LineKind::kStdio && !context_.terminalPresent &&
          (SameFile(fd, STDIN_FILENO) || SameFile(fd, STDOUT_FILENO));
 }
 

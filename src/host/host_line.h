@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/line_device.h"
-#include "host/line_spec.h"
+#include "host/line_form.h"
 #include "host/telnet_codec.h"
 #include "pc/serial_line.h"
 
@@ -19,7 +19,7 @@ class HostLine : public pc::SerialLine {
  public:
   static constexpr std::size_t kGatherLimit = 4096;
 
-  HostLine(LineSpec spec, std::string variable, const OpenContext& context);
+  HostLine(LineForm form, std::string variable, const OpenContext& context);
   ~HostLine() override;
 
   // pc::SerialLine
@@ -38,7 +38,7 @@ class HostLine : public pc::SerialLine {
   bool awaitingTerminal() const { return state_ == State::kAwaitingTerminal; }
   bool rateSet() const { return rateSet_; }
   bool active() const { return state_ == State::kActive; }
-  const LineSpec& spec() const { return spec_; }
+  const LineForm& form() const { return form_; }
   void TakeTerminal();   // the terminal is the caller's: use it as this line
   void LeaveTerminal();  // the terminal is the sysop's: this line does nothing
   // Writes what was gathered as far as the line takes it without waiting.
@@ -63,7 +63,7 @@ class HostLine : public pc::SerialLine {
   void ReadMore();
   void ApplyModemState();
 
-  LineSpec spec_;
+  LineForm form_;
   std::string variable_;
   const OpenContext& context_;
   State state_ = State::kClosed;

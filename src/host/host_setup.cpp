@@ -22,13 +22,13 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
   HostSetup setup;
   for (int number = 1; number <= 4; ++number) {
     const std::string variable = LineVariable(number);
-    LineSpecResult result = ParseLineSpec(variable, std::getenv(variable.c_str()));
-    if (!result.spec) {
+    LineFormResult result = ParseLineForm(variable, std::getenv(variable.c_str()));
+    if (!result.form) {
       setup.error = result.error;
       setup.exitCode = kConfigurationError;
       return setup;
     }
-    setup.lines[number - 1] = *result.spec;
+    setup.lines[number - 1] = *result.form;
   }
   setup.localLogon = IsLocalLogon(words);
   if (setup.localLogon && !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)))

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "host/line_spec.h"
+#include "host/line_form.h"
 
 namespace host {
 
 struct HostSetup {
-  std::array<LineSpec, 4> lines;
+  std::array<LineForm, 4> lines;
   bool localLogon = false;
   // Set when the program must not start; the message is for standard error.
   std::string error;

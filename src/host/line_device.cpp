@@ -136,15 +136,15 @@ bool WaitFor(int fd, short events, int timeoutMs) {
   }
 }
 
-addrinfo* Resolve(const LineSpec& spec, bool passive) {
+addrinfo* Resolve(const LineForm& form, bool passive) {
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
   hints.ai_flags = passive ? AI_PASSIVE : 0;
   addrinfo* found = nullptr;
   const int error =
-      getaddrinfo(spec.address.c_str(), std::to_string(spec.port).c_str(), &hints, &found);
-  if (error != 0) throw LineError("cannot find " + spec.address + ": " + gai_strerror(error));
+      getaddrinfo(form.address.c_str(), std::to_string(form.port).c_str(), &hints, &found);
+  if (error != 0) throw LineError("cannot find " + form.address + ": " + gai_strerror(error));
   return found;
 }
 
@@ -171,8 +171,8 @@ int ConnectOne(const addrinfo& address) {
   return fd;
 }
 
-std::unique_ptr<LineDevice> Connect(const LineSpec& spec) {
-  addrinfo* found = Resolve(spec, false);
+std::unique_ptr<LineDevice> Connect(const LineForm& form) {
+  addrinfo* found = Resolve(form, false);
   std::string lastError = "no address";
   for (addrinfo* address = found; address; address = address->ai_next) {
     try {
@@ -190,8 +190,8 @@ std::unique_ptr<LineDevice> Connect(const LineSpec& spec) {
   throw LineError(lastError);
 }
 
-int ListeningSocket(const LineSpec& spec) {
-  addrinfo* found = Resolve(spec, true);
+int ListeningSocket(const LineForm& form) {
+  addrinfo* found = Resolve(form, true);
   const int fd = socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                         found->ai_protocol);
   const int on = 1;
@@ -206,11 +206,11 @@ int ListeningSocket(const LineSpec& spec) {
   return fd;
 }
 
-std::unique_ptr<LineDevice> Listen(const LineSpec& spec, const OpenContext& context) {
-  const int listener = ListeningSocket(spec);
+std::unique_ptr<LineDevice> Listen(const LineForm& form, const OpenContext& context) {
+  const int listener = ListeningSocket(form);
   if (context.tellSysop)
-    context.tellSysop("Waiting for a caller on " + spec.address + " port " +
-                      std::to_string(spec.port) + "...");
+    context.tellSysop("Waiting for a caller on " + form.address + " port " +
+                      std::to_string(form.port) + "...");
   try {
     for (;;) {
       WaitFor(listener, POLLIN, -1);
@@ -228,12 +228,12 @@ std::unique_ptr<LineDevice> Listen(const LineSpec& spec, const OpenContext& cont
   }
 }
 
-std::unique_ptr<LineDevice> OpenPath(const LineSpec& spec) {
-  const int fd = open(spec.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) throw LineError("cannot open " + spec.path + ": " + ErrorText(errno));
+std::unique_ptr<LineDevice> OpenPath(const LineForm& form) {
+  const int fd = open(form.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) throw LineError("cannot open " + form.path + ": " + ErrorText(errno));
   if (!isatty(fd)) {
     close(fd);
-    throw LineError(spec.path + " is not a serial port or a pty");
+    throw LineError(form.path + " is not a serial port or a pty");
   }
   return std::make_unique<TtyDevice>(fd, fd, true, HasModemLines(fd));
 }
@@ -244,18 +244,18 @@ bool IsSysopTerminal(int fd, const OpenContext& context) {
          status.st_rdev == context.terminalDevice;
 }
 
-std::unique_ptr<LineDevice> AdoptFd(const LineSpec& spec, const OpenContext& context) {
+std::unique_ptr<LineDevice> AdoptFd(const LineForm& form, const OpenContext& context) {
   struct stat status {};
-  if (fstat(spec.fd, &status) != 0)
-    throw LineError("descriptor " + std::to_string(spec.fd) + " is not open");
+  if (fstat(form.fd, &status) != 0)
+    throw LineError("descriptor " + std::to_string(form.fd) + " is not open");
   if (!S_ISSOCK(status.st_mode) && !S_ISCHR(status.st_mode))
-    throw LineError("descriptor " + std::to_string(spec.fd) +
+    throw LineError("descriptor " + std::to_string(form.fd) +
                     " is neither a socket nor a character device");
-  if (IsSysopTerminal(spec.fd, context))
-    throw LineError("descriptor " + std::to_string(spec.fd) + " is the sysop's terminal");
-  if (isatty(spec.fd))
-    return std::make_unique<TtyDevice>(spec.fd, spec.fd, false, HasModemLines(spec.fd));
-  return std::make_unique<BorrowedStreamDevice>(spec.fd, spec.fd);
+  if (IsSysopTerminal(form.fd, context))
+    throw LineError("descriptor " + std::to_string(form.fd) + " is the sysop's terminal");
+  if (isatty(form.fd))
+    return std::make_unique<TtyDevice>(form.fd, form.fd, false, HasModemLines(form.fd));
+  return std::make_unique<BorrowedStreamDevice>(form.fd, form.fd);
 }
 
 std::unique_ptr<LineDevice> OpenStdio() {
@@ -266,27 +266,27 @@ std::unique_ptr<LineDevice> OpenStdio() {
 
 }  // namespace
 
-std::unique_ptr<LineDevice> OpenLineDevice(const LineSpec& spec, const OpenContext& context) {
-  switch (spec.kind) {
+std::unique_ptr<LineDevice> OpenLineDevice(const LineForm& form, const OpenContext& context) {
+  switch (form.kind) {
     case LineKind::kPath:
-      return OpenPath(spec);
+      return OpenPath(form);
     case LineKind::kTcp:
-      return Connect(spec);
+      return Connect(form);
     case LineKind::kListen:
-      return Listen(spec, context);
+      return Listen(form, context);
     case LineKind::kFd:
-      return AdoptFd(spec, context);
+      return AdoptFd(form, context);
     case LineKind::kStdio:
       break;
   }
   return OpenStdio();
 }
 
-bool SharesTerminal(const LineSpec& spec, const OpenContext& context) {
+bool SharesTerminal(const LineForm& form, const OpenContext& context) {
   if (!context.terminalPresent) return false;
-  if (spec.kind == LineKind::kStdio) return true;
+  if (form.kind == LineKind::kStdio) return true;
   struct stat status {};
-  return spec.kind == LineKind::kPath && stat(spec.path.c_str(), &status) == 0 &&
+  return form.kind == LineKind::kPath && stat(form.path.c_str(), &status) == 0 &&
          S_ISCHR(status.st_mode) && status.st_rdev == context.terminalDevice;
 }
 

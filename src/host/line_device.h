@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/line_spec.h"
+#include "host/line_form.h"
 
 namespace host {
 
@@ -44,10 +44,10 @@ struct OpenContext {
 };
 
 // Throws LineError. A listen: line blocks here until its caller comes.
-std::unique_ptr<LineDevice> OpenLineDevice(const LineSpec& spec, const OpenContext& context);
+std::unique_ptr<LineDevice> OpenLineDevice(const LineForm& form, const OpenContext& context);
 
 // True when the line would be the sysop's terminal itself: standard input and output, or the
 // same terminal device.
-bool SharesTerminal(const LineSpec& spec, const OpenContext& context);
+bool SharesTerminal(const LineForm& form, const OpenContext& context);
 
 }  // namespace host

@@ -37,12 +37,12 @@ class SocketLine : public ::testing::Test {
   explicit SocketLine(bool telnet = false) {
     InstallSignalHandlers();
     socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
-    LineSpec spec;
-    spec.kind = LineKind::kFd;
-    spec.fd = fds_[0];
-    spec.telnet = telnet;
-    spec.text = "fd:" + std::to_string(fds_[0]);
-    line_ = std::make_unique<HostLine>(spec, "SCRIVLET_COM1", context_);
+    LineForm form;
+    form.kind = LineKind::kFd;
+    form.fd = fds_[0];
+    form.telnet = telnet;
+    form.text = "fd:" + std::to_string(fds_[0]);
+    line_ = std::make_unique<HostLine>(form, "SCRIVLET_COM1", context_);
   }
   ~SocketLine() override {
     line_.reset();
@@ -215,12 +215,12 @@ TEST(PtyLine, CarrierIsTheOtherSideBeingOpen) {
   ASSERT_GE(master, 0);
   grantpt(master);
   unlockpt(master);
-  LineSpec spec;
-  spec.kind = LineKind::kPath;
-  spec.path = ptsname(master);
-  spec.text = spec.path;
+  LineForm form;
+  form.kind = LineKind::kPath;
+  form.path = ptsname(master);
+  form.text = form.path;
   OpenContext context;
-  HostLine line(spec, "SCRIVLET_COM2", context);
+  HostLine line(form, "SCRIVLET_COM2", context);
   line.Open();
   EXPECT_TRUE(line.Carrier());
   EXPECT_TRUE(line.ClearToSend());
@@ -248,10 +248,10 @@ TEST_P(LineOpenFailure, EndsTheProgramWithExitCodeOne) {
   ScriptedHost scripted;
   pc::Machine machine(scripted);
   pc::Machine::MakeCurrent(&machine);
-  const LineSpecResult parsed = ParseLineSpec("SCRIVLET_COM3", GetParam().first);
-  ASSERT_TRUE(parsed.spec);
+  const LineFormResult parsed = ParseLineForm("SCRIVLET_COM3", GetParam().first);
+  ASSERT_TRUE(parsed.form);
   OpenContext context;
-  HostLine line(*parsed.spec, "SCRIVLET_COM3", context);
+  HostLine line(*parsed.form, "SCRIVLET_COM3", context);
   int exitCode = -1;
   try {
     line.Open();
@@ -279,9 +279,9 @@ TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
   std::vector<std::string> told;
   OpenContext context;
   context.tellSysop = [&](const std::string& text) { told.push_back(text); };
-  const LineSpecResult parsed =
-      ParseLineSpec("SCRIVLET_COM1", ("listen:" + std::to_string(port)).c_str());
-  HostLine line(*parsed.spec, "SCRIVLET_COM1", context);
+  const LineFormResult parsed =
+      ParseLineForm("SCRIVLET_COM1", ("listen:" + std::to_string(port)).c_str());
+  HostLine line(*parsed.form, "SCRIVLET_COM1", context);
   int caller = -1;
   std::thread dialler([&] { caller = e2e::ConnectTo(port); });
   line.Open();

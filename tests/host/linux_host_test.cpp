@@ -14,11 +14,11 @@
 namespace host {
 namespace {
 
-LineSpec Stdio() {
-  LineSpec spec;
-  spec.kind = LineKind::kStdio;
-  spec.text = "stdio";
-  return spec;
+LineForm Stdio() {
+  LineForm form;
+  form.kind = LineKind::kStdio;
+  form.text = "stdio";
+  return form;
 }
 
 // Whose the terminal is, for a line on the terminal itself (stdio) and one that is not.
@@ -46,10 +46,10 @@ TEST(TerminalOwner, ALineBesideTheTerminalLeavesItToTheSysop) {
   terminal.terminalPresent = true;
   int fds[2];
   socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-  LineSpec socketSpec;
-  socketSpec.kind = LineKind::kFd;
-  socketSpec.fd = fds[0];
-  HostLine line(socketSpec, "SCRIVLET_COM1", terminal);
+  LineForm socketForm;
+  socketForm.kind = LineKind::kFd;
+  socketForm.fd = fds[0];
+  HostLine line(socketForm, "SCRIVLET_COM1", terminal);
   line.Open();
   line.SetRate(2400);
   EXPECT_EQ(DecideTerminalOwner(&line, false), TerminalOwner::kSysop);
@@ -83,11 +83,11 @@ class HostWithLine : public ::testing::Test {
  protected:
   HostWithLine() {
     socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
-    LineSpec spec;
-    spec.kind = LineKind::kFd;
-    spec.fd = fds_[0];
-    spec.text = "fd:" + std::to_string(fds_[0]);
-    line_ = std::make_unique<HostLine>(spec, "SCRIVLET_COM1", linuxHost_.openContext());
+    LineForm form;
+    form.kind = LineKind::kFd;
+    form.fd = fds_[0];
+    form.text = "fd:" + std::to_string(fds_[0]);
+    line_ = std::make_unique<HostLine>(form, "SCRIVLET_COM1", linuxHost_.openContext());
     machine_.ConnectCom(1, line_.get());
     linuxHost_.Attach(machine_, {line_.get()});
     pc::Machine::MakeCurrent(&machine_);

@@ -1,4 +1,4 @@
-#include "host/line_spec.h"
+#include "host/line_form.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +14,22 @@ struct GoodForm {
   bool telnet;
 };
 
-class LineSpecForms : public ::testing::TestWithParam<GoodForm> {};
+class LineFormForms : public ::testing::TestWithParam<GoodForm> {};
 
-TEST_P(LineSpecForms, AreRead) {
+TEST_P(LineFormForms, AreRead) {
   const GoodForm& form = GetParam();
-  const LineSpecResult result = ParseLineSpec("SCRIVLET_COM2", form.value);
-  ASSERT_TRUE(result.spec) << result.error;
-  EXPECT_EQ(result.spec->kind, form.kind);
-  EXPECT_EQ(result.spec->path, form.path);
-  EXPECT_EQ(result.spec->address, form.address);
-  EXPECT_EQ(result.spec->port, form.port);
-  EXPECT_EQ(result.spec->fd, form.fd);
-  EXPECT_EQ(result.spec->telnet, form.telnet);
+  const LineFormResult result = ParseLineForm("SCRIVLET_COM2", form.value);
+  ASSERT_TRUE(result.form) << result.error;
+  EXPECT_EQ(result.form->kind, form.kind);
+  EXPECT_EQ(result.form->path, form.path);
+  EXPECT_EQ(result.form->address, form.address);
+  EXPECT_EQ(result.form->port, form.port);
+  EXPECT_EQ(result.form->fd, form.fd);
+  EXPECT_EQ(result.form->telnet, form.telnet);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    AllForms, LineSpecForms,
+    AllForms, LineFormForms,
     ::testing::Values(
         GoodForm{"/dev/ttyS0", LineKind::kPath, "/dev/ttyS0", "", 0, -1, false},
         GoodForm{"/dev/pts/7+telnet", LineKind::kPath, "/dev/pts/7", "", 0, -1, true},
@@ -44,36 +44,36 @@ INSTANTIATE_TEST_SUITE_P(
         GoodForm{"stdio", LineKind::kStdio, "", "", 0, -1, false},
         GoodForm{"stdio+telnet", LineKind::kStdio, "", "", 0, -1, true}));
 
-TEST(LineSpec, UnsetIsStandardInputAndOutput) {
-  const LineSpecResult result = ParseLineSpec("SCRIVLET_COM1", nullptr);
-  ASSERT_TRUE(result.spec);
-  EXPECT_EQ(result.spec->kind, LineKind::kStdio);
-  EXPECT_FALSE(result.spec->telnet);
+TEST(LineForm, UnsetIsStandardInputAndOutput) {
+  const LineFormResult result = ParseLineForm("SCRIVLET_COM1", nullptr);
+  ASSERT_TRUE(result.form);
+  EXPECT_EQ(result.form->kind, LineKind::kStdio);
+  EXPECT_FALSE(result.form->telnet);
 }
 
-class LineSpecErrors : public ::testing::TestWithParam<const char*> {};
+class LineFormErrors : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(LineSpecErrors, NameTheVariableAndTheValue) {
-  const LineSpecResult result = ParseLineSpec("SCRIVLET_COM3", GetParam());
-  EXPECT_FALSE(result.spec);
+TEST_P(LineFormErrors, NameTheVariableAndTheValue) {
+  const LineFormResult result = ParseLineForm("SCRIVLET_COM3", GetParam());
+  EXPECT_FALSE(result.form);
   EXPECT_EQ(result.error.rfind("SCRIVLET_COM3=\"" + std::string(GetParam()) + "\"", 0), 0u)
       << result.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Malformed, LineSpecErrors,
+INSTANTIATE_TEST_SUITE_P(Malformed, LineFormErrors,
                          ::testing::Values("dev/ttyS0", "tcp:", "tcp:host", "tcp::23", "tcp:host:0",
                                            "tcp:host:65536", "tcp:host:23x", "tcp:::1:23",
                                            "tcp:[::1]23", "listen:", "listen:abc",
                                            "listen:host:", "fd:", "fd:-1", "fd:x", "STDIO",
                                            "serial", "+telnet", "stdio+TELNET"));
 
-TEST(LineSpec, EmptyValueIsToldAsEmpty) {
-  const LineSpecResult result = ParseLineSpec("SCRIVLET_COM4", "");
-  EXPECT_FALSE(result.spec);
+TEST(LineForm, EmptyValueIsToldAsEmpty) {
+  const LineFormResult result = ParseLineForm("SCRIVLET_COM4", "");
+  EXPECT_FALSE(result.form);
   EXPECT_NE(result.error.find("SCRIVLET_COM4 is empty"), std::string::npos) << result.error;
 }
 
-TEST(LineSpec, VariableNames) {
+TEST(LineForm, VariableNames) {
   EXPECT_EQ(LineVariable(1), "SCRIVLET_COM1");
   EXPECT_EQ(LineVariable(4), "SCRIVLET_COM4");
 }

@@ -8,7 +8,7 @@ namespace host {
 
 enum class LineKind { kPath, kTcp, kListen, kFd, kStdio };
 
-struct LineSpec {
+struct LineForm {
   LineKind kind = LineKind::kStdio;
   std::string path;     // kPath: a serial tty or a pty
   std::string address;  // kTcp, kListen: a host name or a numeric address, without brackets
@@ -18,13 +18,13 @@ struct LineSpec {
   std::string text;     // the value as given, for messages
 };
 
-struct LineSpecResult {
-  std::optional<LineSpec> spec;
+struct LineFormResult {
+  std::optional<LineForm> form;
   std::string error;  // names the variable
 };
 
 std::string LineVariable(int comNumber);  // "SCRIVLET_COM1" .. "SCRIVLET_COM4"
 // value nullptr: the variable is unset, which means standard input and output.
-LineSpecResult ParseLineSpec(const std::string& variable, const char* value);
+LineFormResult ParseLineForm(const std::string& variable, const char* value);
 
 }  // namespace host

@@ -1,4 +1,4 @@
-#include "host/line_spec.h"
+#include "host/line_form.h"
 
 #include <charconv>
 
@@ -47,29 +47,29 @@ bool SplitAddress(std::string_view text, std::string& address, uint16_t& port) {
   return true;
 }
 
-bool ParseForm(std::string_view form, LineSpec& spec) {
-  if (StartsWith(form, "/")) {
-    spec.kind = LineKind::kPath;
-    spec.path = form;
+bool ParseForm(std::string_view text, LineForm& form) {
+  if (StartsWith(text, "/")) {
+    form.kind = LineKind::kPath;
+    form.path = text;
     return true;
   }
-  if (form == "stdio") {
-    spec.kind = LineKind::kStdio;
+  if (text == "stdio") {
+    form.kind = LineKind::kStdio;
     return true;
   }
-  if (StartsWith(form, "tcp:")) {
-    spec.kind = LineKind::kTcp;
-    return SplitAddress(form.substr(4), spec.address, spec.port);
+  if (StartsWith(text, "tcp:")) {
+    form.kind = LineKind::kTcp;
+    return SplitAddress(text.substr(4), form.address, form.port);
   }
-  if (StartsWith(form, "listen:")) {
-    spec.kind = LineKind::kListen;
-    const std::string_view rest = form.substr(7);
-    spec.address = kDefaultListenAddress;
-    return ReadPort(rest, spec.port) || SplitAddress(rest, spec.address, spec.port);
+  if (StartsWith(text, "listen:")) {
+    form.kind = LineKind::kListen;
+    const std::string_view rest = text.substr(7);
+    form.address = kDefaultListenAddress;
+    return ReadPort(rest, form.port) || SplitAddress(rest, form.address, form.port);
   }
-  if (StartsWith(form, "fd:")) {
-    spec.kind = LineKind::kFd;
-    return ReadNumber(form.substr(3), spec.fd) && spec.fd >= 0;
+  if (StartsWith(text, "fd:")) {
+    form.kind = LineKind::kFd;
+    return ReadNumber(text.substr(3), form.fd) && form.fd >= 0;
   }
   return false;
 }
@@ -80,24 +80,24 @@ std::string LineVariable(int comNumber) {
   return "SCRIVLET_COM" + std::to_string(comNumber);
 }
 
-LineSpecResult ParseLineSpec(const std::string& variable, const char* value) {
-  LineSpec spec;
+LineFormResult ParseLineForm(const std::string& variable, const char* value) {
+  LineForm form;
   if (!value) {
-    spec.text = "stdio";
-    return {spec, ""};
+    form.text = "stdio";
+    return {form, ""};
   }
-  std::string_view form = value;
-  spec.text = form;
-  if (form.empty()) return {std::nullopt, variable + " is empty; give " + std::string(kForms)};
-  if (form.size() > kTelnetSuffix.size() &&
-      form.substr(form.size() - kTelnetSuffix.size()) == kTelnetSuffix) {
-    spec.telnet = true;
-    form.remove_suffix(kTelnetSuffix.size());
+  std::string_view text = value;
+  form.text = text;
+  if (text.empty()) return {std::nullopt, variable + " is empty; give " + std::string(kForms)};
+  if (text.size() > kTelnetSuffix.size() &&
+      text.substr(text.size() - kTelnetSuffix.size()) == kTelnetSuffix) {
+    form.telnet = true;
+    text.remove_suffix(kTelnetSuffix.size());
   }
-  if (!ParseForm(form, spec))
-    return {std::nullopt, variable + "=\"" + spec.text + "\" is not understood; give " +
+  if (!ParseForm(text, form))
+    return {std::nullopt, variable + "=\"" + form.text + "\" is not understood; give " +
                               std::string(kForms) + " (ports 1-65535)"};
-  return {spec, ""};
+  return {form, ""};
 }
 
 }  // namespace host
