@@ -1,0 +1,120 @@
+// The door's calls into the hardware: ports, the interrupt flag and vectors, the BIOS tick word,
+// the console and the keyboard. Each is a point where interrupts are taken.
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+bool IsPollPort(uint16_t port) {
+  for (uint16_t base : kComBase) {
+    if (port == base + uart_reg::kLineStatus || port == base + uart_reg::kModemStatus) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+uint8_t PortIn(uint16_t port) {
+  Machine& machine = Machine::Current();
+  machine.DeliverInterrupts();
+  const uint8_t value = machine.ports.In(port);
+  if (IsPollPort(port))
+    machine.NotePoll();
+  else
+    machine.NoteProgress();
+  return value;
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+  Machine& machine = Machine::Current();
+  machine.DeliverInterrupts();
+  machine.ports.Out(port, value);
+  machine.NoteProgress();
+  machine.DeliverInterrupts();
+}
+
+void DisableInterrupts() {
+  Machine::Current().cpu.interruptFlag = false;
+}
+
+void EnableInterrupts() {
+  Machine& machine = Machine::Current();
+  if (machine.cpu.inInterrupt) return;
+  machine.cpu.interruptFlag = true;
+  machine.DeliverInterrupts();
+}
+
+InterruptHandler GetIntVec(uint8_t vector) {
+  return Machine::Current().cpu.vectors[vector];
+}
+
+void SetIntVec(uint8_t vector, InterruptHandler handler) {
+  Machine::Current().cpu.vectors[vector] = handler;
+}
+
+void HaltWithIdleSignature() {
+  Machine& machine = Machine::Current();
+  machine.cpu.interruptFlag = true;
+  machine.dos.releaseCalls.push_back("hlt:35CA");
+  machine.DeliverInterrupts();
+}
+
+uint16_t BiosTickWord() {
+  Machine& machine = Machine::Current();
+  machine.DeliverInterrupts();
+  const uint16_t ticks = machine.TickWord();
+  machine.NotePoll();
+  return ticks;
+}
+
+TextScreen& Console() {
+  return Machine::Current().screen;
+}
+
+bool KeyPressed() {
+  Machine& machine = Machine::Current();
+  machine.DeliverInterrupts();
+  if (machine.keyboard.HasKey()) return true;
+  machine.NotePoll();
+  return machine.keyboard.HasKey();
+}
+
+uint8_t ReadKey() {
+  while (!KeyPressed()) {
+  }
+  Machine& machine = Machine::Current();
+  machine.NoteProgress();
+  return machine.keyboard.Take();
+}
+
+std::string ConsoleReadLine() {
+  TextScreen& screen = Console();
+  std::string line;
+  for (;;) {
+    const uint8_t key = ReadKey();
+    if (key == 0) {
+      ReadKey();  // extended keys do nothing in line input
+    } else if (key == 13) {
+      screen.Write("\r\n");
+      return line;
+    } else if (key == 8) {
+      if (line.empty()) continue;
+      line.pop_back();
+      screen.Write("\b \b");
+    } else if (key >= 32 && line.size() < 255) {
+      line.push_back(static_cast<char>(key));
+      screen.Write(key);
+    }
+  }
+}
+
+void Delay(int milliseconds) {
+  Machine::Current().host.Pause(milliseconds);
+}
+
+uint8_t* VideoMemory(uint16_t segment) {
+  return Machine::Current().VideoMemory(segment);
+}
+
+}  // namespace pc
