@@ -53,11 +53,10 @@ TEST_F(PostFileSafetyTest, AWriteFailureDuringTheRewriteLeavesTheOldFile) {
 }
 
 TEST_F(PostFileSafetyTest, AFailureToReplaceTheFileIsADiskWriteError) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
   const std::string before = Posts(1, 2);
   WriteFile("scriv.dat", before);
-  std::filesystem::permissions(workDir, std::filesystem::perms::owner_write,
-                               std::filesystem::perm_options::remove);
+  // A directory where the new file must go: creating it fails, also for root.
+  WriteFile("scriv.dat.new/blocker", "");
   EXPECT_EQ(Post(2, "Blocked"), 101);
   EXPECT_EQ(ReadFile("scriv.dat"), before);
 }
