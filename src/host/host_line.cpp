@@ -180,6 +180,9 @@ void HostLine::AddWaits(std::vector<pollfd>& fds) const {
 bool HostLine::Carrier() {
   if (state_ == State::kClosed) return false;
   if (state_ != State::kActive) return true;
+  // The door looks at the carrier when a wait begins; a hang-up that came after the UART took
+  // the last byte must show there, or the door waits out the inactivity limit.
+  CheckHangup();
   return !lost_ && device_->ModemCarrier();
 }
 

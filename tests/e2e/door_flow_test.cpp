@@ -196,7 +196,8 @@ TEST_F(RemoteCaller, WhoHangsUpEndsTheProgramAndLeavesThePostsAlone) {
   ASSERT_GE(caller, 0);
   Transcript seen(caller);
   ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-  Send(caller, "yHalf a li");
+  // More than a line holds: the door is still taking keys when the hang-up reaches it.
+  Send(caller, "yHalf a li" + std::string(300, 'x'));
   close(caller);
   EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
