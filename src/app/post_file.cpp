@@ -85,20 +85,28 @@ void KeepNewest(Post post, int room) {
   postTable.oldestKept = static_cast<int16_t>((postTable.oldestKept + 1) % room);
 }
 
+// A post goes where an append could go: a post file that is there but does not open for reading
+// and writing (a directory, a read-only file) takes none, and the first write fails with 105.
+bool PostFileMissing() {
+  pc::DosFile file;
+  const int error = file.OpenReadWrite(kPostFileName);
+  if (error != 0 && error != dos_error::kFileNotFound)
+    FileRunError(dos_error::kNotOpenForOutput, kPostFileName);
+  return error == dos_error::kFileNotFound;
+}
+
 // The newest posts of the file as it is now, up to room of them. The file is read as it is now
 // (under the lock), not as it was shown: another node may have posted since.
 void ReadNewestPosts(int room) {
   postTable.keptCount = 0;
   postTable.oldestKept = 0;
+  if (PostFileMissing()) return;
   TextFile file(kPostFileName, IoCheck::kTested);
   file.OpenRead();
-  if (const int error = TakeIoResult(); error == dos_error::kFileNotFound)
-    return;
-  else if (error != 0)
-    FileRunError(dos_error::kDiskWrite, kPostFileName);
+  if (TakeIoResult() != 0) FileRunError(dos_error::kNotOpenForOutput, kPostFileName);
   while (!file.AtEnd())
     KeepNewest(ReadPost(file), room);
-  if (TakeIoResult() != 0) FileRunError(dos_error::kDiskWrite, kPostFileName);
+  if (const int error = TakeIoResult(); error != 0) FileRunError(error, kPostFileName);
   file.Close();
 }
 

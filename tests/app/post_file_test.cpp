@@ -72,6 +72,14 @@ TEST_F(PostFileTest, NoPostFileShowsNothing) {
   EXPECT_EQ(postTable.newPostSlot, 0);
 }
 
+TEST_F(PostFileTest, APostFileThatTakesNoWritesEndsWith105) {
+  // A directory stands where the post file should be: it cannot be opened for appending.
+  std::filesystem::create_directory(workDir / "scriv.dat");
+  EXPECT_EQ(ShowAndPost(), 105);
+  EXPECT_TRUE(std::filesystem::is_directory(workDir / "scriv.dat"));
+  EXPECT_FALSE(std::filesystem::exists(workDir / "scriv.dat.new"));
+}
+
 struct HeaderCase {
   std::size_t nameLength;
   std::size_t fill;
