@@ -172,8 +172,10 @@ int DosFile::Open(const std::string& name, int flags) {
     if (error == ENOENT && !IsDirectory(DirectoryOf(path))) return dos_error::kPathNotFound;
     return Error(error);
   }
+  // Only files are read: a device such as /dev/zero would feed a line that never ends. A
+  // device may still take writes (a full disk is tried on /dev/full).
   struct stat info;
-  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISCHR(info.st_mode))) {
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || (writable_ && S_ISCHR(info.st_mode)))) {
     close(fd);
     return dos_error::kAccessDenied;  // what DOS says for a directory opened as a file
   }

@@ -34,6 +34,11 @@ TEST_F(ConfigTest, DirectoryAsConfigFileCannotBeOpened) {
   ExpectFatal(Run(ReadDoorConfig), "ERROR: Unable to open file 'cfgdir'!");
 }
 
+TEST_F(ConfigTest, EndlessDeviceAsConfigFileCannotBeOpened) {
+  CommandLine({"/dev/zero"});
+  ExpectFatal(Run(ReadDoorConfig), "ERROR: Unable to open file '/dev/zero'!");
+}
+
 TEST_F(ConfigTest, Line5NotANumber) {
   Config("GAP\r\nbbs\\node1\r\nSysop\r\nBoard\r\nfast\r\n");
   ExpectFatal(Run(ReadDoorConfig), "Error in configuration file 'door.cfg'!");

@@ -132,4 +132,9 @@ TEST_F(DosFilesTest, FifoDoesNotHangTheOpen) {
   EXPECT_EQ(file.OpenRead("pipe"), 5);
 }
 
+TEST_F(DosFilesTest, EndlessDeviceIsNoFileToRead) {
+  pc::DosFile file;
+  EXPECT_EQ(file.OpenRead("/dev/zero"), 5);
+}
+
 }  // namespace
