@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string>
 
 #include "pc/dos_files.h"
@@ -16,7 +18,22 @@ namespace {
 
 std::string Directory(const std::string& path) {
   const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
+// A file shared through a symbolic link (one post file for several node directories) is
+// replaced, and locked, where it really is; the link stays.
+std::string RealTarget(const std::string& dosName) {
+  const std::string path = ResolveDosPath(dosName);
+  char real[PATH_MAX];
+  return realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
+// The lock file stands beside the real file, under the DOS name with ".lck" whatever the case
+// the file was found in, so every node finds the same lock.
+std::string LockPath(const std::string& dosName) {
+  const std::string name = dosName.substr(dosName.find_last_of("\\/") + 1);
+  return ResolveDosPath(Directory(RealTarget(dosName)) + name + ".lck");
 }
 
 int WaitForLock(int fd) {
@@ -36,13 +53,13 @@ bool FlushToDisk(const std::string& path, int flags) {
 }  // namespace
 
 FileReplacement::FileReplacement(const std::string& dosName) {
-  lockFd_ = open(ResolveDosPath(dosName + ".lck").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  lockFd_ = open(LockPath(dosName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (lockFd_ < 0 || WaitForLock(lockFd_) != 0) {
     Fail(DosErrorFromErrno(errno, DosAccess::kWrite));
     return;
   }
   // Resolved under the lock: the node before may just have created the file.
-  targetPath_ = ResolveDosPath(dosName);
+  targetPath_ = RealTarget(dosName);
   struct stat target {};
   targetExists_ = stat(targetPath_.c_str(), &target) == 0;
   targetMode_ = target.st_mode & 07777;

@@ -37,6 +37,26 @@ class PostFileSafetyTest : public BoardTest {
   }
 };
 
+TEST_F(PostFileSafetyTest, APostFileSharedThroughALinkIsReplacedWhereItIs) {
+  WriteFile("shared/scriv.dat", Posts(1, 1));
+  std::filesystem::create_symlink(workDir / "shared" / "scriv.dat", workDir / "scriv.dat");
+  EXPECT_EQ(Post(1, "Linked Node"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(workDir / "scriv.dat"));
+  EXPECT_EQ(ReadFile("shared/scriv.dat"),
+            Posts(1, 1) + PostLines("Linked Node", "text of Linked Node", "more of Linked Node"));
+  EXPECT_TRUE(std::filesystem::exists(workDir / "shared" / "scriv.dat.lck"));
+}
+
+TEST_F(PostFileSafetyTest, TheFirstPostAndTheNextUseTheSameLock) {
+  EXPECT_EQ(Post(0, "First"), std::nullopt);
+  EXPECT_EQ(Post(1, "Second"), std::nullopt);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(workDir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+}
+
 TEST_F(PostFileSafetyTest, AWriteFailureDuringTheRewriteLeavesTheOldFile) {
   const std::string before = Posts(1, 2);
   WriteFile("scriv.dat", before);
