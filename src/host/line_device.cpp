@@ -123,14 +123,19 @@ class TtyDevice : public LineDevice {
   TtySettings inputSettings_, outputSettings_;
 };
 
-// Waits for fd; SIGTERM ends the wait by throwing OpenInterrupted.
-bool WaitFor(int fd, short events, int timeoutMs) {
+// Waits for fd; SIGTERM, or the sysop where a context watches the terminal, ends the wait by
+// throwing OpenInterrupted.
+bool WaitFor(int fd, short events, int timeoutMs, const OpenContext* context = nullptr) {
+  int sysopFd = context && context->sysopEnds ? context->sysopKeysFd : -1;
   for (;;) {
-    pollfd fds[2] = {{fd, events, 0}, {SignalWakeFd(), POLLIN, 0}};
-    const int ready = poll(fds, SignalWakeFd() >= 0 ? 2 : 1, timeoutMs);
+    pollfd fds[3] = {{fd, events, 0}, {SignalWakeFd(), POLLIN, 0}, {sysopFd, POLLIN, 0}};
+    const int ready = poll(fds, 3, timeoutMs);
     if (ready < 0 && errno != EINTR) throw LineError("cannot wait: " + ErrorText(errno));
     TakeWakeUps();
     if (TakeTerminateRequest()) throw OpenInterrupted{};
+    if ((fds[2].revents & POLLIN) && context->sysopEnds()) throw OpenInterrupted{};
+    // A terminal that hung up has no more keys; watching it would only spin.
+    if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) sysopFd = -1;
     if (ready > 0 && fds[0].revents) return true;
     if (ready == 0) return false;
   }
@@ -213,7 +218,7 @@ std::unique_ptr<LineDevice> Listen(const LineForm& form, const OpenContext& cont
                       std::to_string(form.port) + "...");
   try {
     for (;;) {
-      WaitFor(listener, POLLIN, -1);
+      WaitFor(listener, POLLIN, -1, &context);
       const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd >= 0) {
         close(listener);

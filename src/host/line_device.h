@@ -41,6 +41,10 @@ struct OpenContext {
   dev_t terminalDevice = 0;
   // Tells the sysop that a listen: line waits for its caller.
   std::function<void(const std::string&)> tellSysop;
+  // While the sysop's terminal is shown: its input, and what reads it there, true when the
+  // sysop ends the door while a listen: line waits.
+  int sysopKeysFd = -1;
+  std::function<bool()> sysopEnds;
 };
 
 // Throws LineError. A listen: line blocks here until its caller comes.

@@ -48,6 +48,7 @@ LinuxHost::LinuxHost(bool localLogon)
   context_.terminalPresent = TerminalOnStandardInputAndOutput();
   context_.terminalDevice = context_.terminalPresent ? TerminalDevice() : 0;
   context_.tellSysop = [this](const std::string& text) { TellSysop(text); };
+  context_.sysopEnds = [this] { return SysopEndsWait(); };
   owner_ = !context_.terminalPresent ? TerminalOwner::kNone
            : localLogon              ? TerminalOwner::kSysop
                                      : TerminalOwner::kUndecided;
@@ -77,7 +78,20 @@ void LinuxHost::Settle(bool doorWaits) {
 }
 
 void LinuxHost::TakeSysopTerminal() {
-  if (!terminal_.Start()) owner_ = TerminalOwner::kNone;
+  if (terminal_.Start())
+    context_.sysopKeysFd = STDIN_FILENO;
+  else
+    owner_ = TerminalOwner::kNone;
+}
+
+bool LinuxHost::SysopEndsWait() {
+  terminal_.ReadKeys();
+  // No caller is there to type for: keys other than F9 are dropped.
+  bool quit = false;
+  pc::Keyboard& keyboard = machine_->keyboard;
+  while (keyboard.HasKey())
+    if (keyboard.Take() == 0 && keyboard.HasKey()) quit |= keyboard.Take() == pc::scan::kF9;
+  return quit;
 }
 
 bool LinuxHost::SysopSeesScreen() const {
@@ -183,7 +197,7 @@ void LinuxHost::TellSysop(const std::string& text) {
   }
   if (SysopSeesScreen()) {
     Draw(true);
-    terminal_.ShowNotice(text);
+    terminal_.ShowNotice(text + "  [F9] Quit Door");
   } else if (!StandardErrorIsCallers()) {
     std::cerr << text << std::endl;
   }

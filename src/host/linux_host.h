@@ -50,6 +50,8 @@ class LinuxHost : public pc::Host {
   void FlushLines();
   void Draw(bool evenIfRecent);
   void TellSysop(const std::string& text);
+  // Reads the sysop's keys while a line waits for its caller: true for F9.
+  bool SysopEndsWait();
   bool SysopSeesScreen() const;
   bool StandardErrorIsCallers() const;
   // True when a signal ended the wait.

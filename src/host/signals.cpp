@@ -44,6 +44,8 @@ void Handle(int signal, void (*handler)(int)) {
 void InstallSignalHandlers() {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = -1;
   Handle(SIGTERM, OnTerminate);
+  // Not a key: the terminal is raw. Ends the door like SIGTERM, so its terminals are restored.
+  Handle(SIGINT, OnTerminate);
   Handle(SIGHUP, OnHangup);
   signal(SIGPIPE, SIG_IGN);
 }

@@ -246,6 +246,22 @@ TEST(SysopTerminal, LocalLogonShowsTheBoardAndServesTheSysopsKeys) {
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
 }
 
+// No caller may ever come: the sysop must be able to give up the wait at the terminal.
+TEST(SysopTerminal, F9EndsTheWaitForACaller) {
+  ScratchDir dir;
+  dir.WriteBoard();
+  dir.WriteDoorSys("Test Caller", 38400, 20);
+  const std::string command =
+      "SCRIVLET_COM1=listen:" + std::to_string(FreePort()) + " " + SCRIVLET_BINARY + " door.cfg";
+  TmuxSession terminal(dir.path().string(), command, 80, 25);
+  ASSERT_TRUE(terminal.WaitForScreen("Waiting for a caller")) << terminal.Screen();
+  EXPECT_TRUE(terminal.WaitForScreen("[F9] Quit Door")) << terminal.Screen();
+  terminal.Text("x");
+  terminal.Keys("F9");
+  EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
+}
+
 TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {
   ScratchDir dir;
   dir.WriteBoard();

@@ -128,11 +128,14 @@ TEST_F(HostWithLine, IdleWritesWhatTheDoorSent) {
   EXPECT_EQ(ReadAvailable(fds_[1]), "?");
 }
 
-TEST_F(HostWithLine, TerminateEndsTheProgramAtTheNextWait) {
+// SIGINT too: killed by it, the door would leave a caller's terminal raw.
+class EndingSignal : public HostWithLine, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndingSignal, EndsTheProgramAtTheNextWait) {
   static int exitProcedureRuns;
   exitProcedureRuns = 0;
   machine_.exitProcedures.push_back([] { ++exitProcedureRuns; });
-  std::raise(SIGTERM);
+  std::raise(GetParam());
   int exitCode = -1;
   try {
     linuxHost_.PollInput();
@@ -142,6 +145,8 @@ TEST_F(HostWithLine, TerminateEndsTheProgramAtTheNextWait) {
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(exitProcedureRuns, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(TermAndInt, EndingSignal, ::testing::Values(SIGTERM, SIGINT));
 
 TEST_F(HostWithLine, HangupSignalIsLostCarrier) {
   EXPECT_TRUE(line_->Carrier());
