@@ -92,14 +92,19 @@ void Machine::NotePoll() {
 }
 
 void Machine::WaitIdle() {
+  // A key that was waiting before this pass is one the door is not reading now (it polls other
+  // things, as the wait for an answer to the position request does): time passes for it all
+  // the same.
+  const bool keyWaiting = keyboard.HasKey();
   host.PollInput();
+  const bool keyArrived = !keyWaiting && keyboard.HasKey();
   bool received = false;
   for (int number = 1; number <= 4; ++number) {
     const int before = Com(number).receiveCount();
     Com(number).Pump();
     received = received || Com(number).receiveCount() != before;
   }
-  if (!received && !keyboard.HasKey()) {
+  if (!received && !keyArrived) {
     host.Idle(NextTickMs());
     for (int number = 1; number <= 4; ++number)
       Com(number).Pump();

@@ -88,6 +88,20 @@ TEST_F(DetectAnsiTest, ACallerWhoKeepsSendingDoesNotHoldTheDoor) {
   EXPECT_LT(host.now - start, 10'000);
 }
 
+// The sysop who starts typing right after F10 must not stop the clock of the wait: the keys
+// stay for chat, and a terminal that does not answer still gets line mode after 3 seconds.
+TEST_F(DetectAnsiTest, KeysTypedAheadByTheSysopDoNotStopTheWait) {
+  ConnectCaller(2400, false);
+  PressKeys("hello");
+  const int64_t start = host.now;
+  bool answered = true;
+  EXPECT_EQ(Run([&] { answered = DetectAnsi(); }), std::nullopt);
+  EXPECT_FALSE(answered);
+  EXPECT_NEAR(static_cast<double>(host.now - start), 54.0 * kMicrosPerTick / 1000,
+              2 * kMicrosPerTick / 1000.0);
+  EXPECT_TRUE(machine.keyboard.HasKey());
+}
+
 TEST_F(DetectAnsiTest, CarrierLossWhileWaitingEndsSilently) {
   ConnectCaller(2400, true);
   host.After(1000, [this] { peer().carrier = false; });

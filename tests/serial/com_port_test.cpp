@@ -297,6 +297,18 @@ TEST_F(ComPortTest, CtsHeldLowDropsEachByteAfterItsBudget) {
   EXPECT_EQ(peer().received, "y");
 }
 
+// A key the sysop typed while the door sends is not read by the send: the ticks go on.
+TEST_F(ComPortTest, AKeyWaitingDoesNotStopTheBudget) {
+  ComOpen(1);
+  peer().clearToSend = false;
+  machine.keyboard.Press('k');
+  const int64_t start = host.now;
+  ComSendChar('x');
+  EXPECT_EQ(peer().received, "");
+  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 100);
+  EXPECT_TRUE(machine.keyboard.HasKey());
+}
+
 TEST_F(ComPortTest, CtsAndTransmitterWaitsShareOneBudget) {
   ComOpen(1);
   peer().clearToSend = false;
