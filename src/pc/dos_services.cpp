@@ -11,19 +11,10 @@ namespace pc {
 
 namespace {
 
-// Directory calls: a missing path is "path not found" (3), never "file not found".
+// Directory calls: a missing path is "path not found" (3), never "file not found"; every other
+// error means what it means for files.
 int DirectoryErrorFromErrno(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return 3;
-    case EACCES:
-    case EPERM:
-      return 5;
-    default:
-      return 100;
-  }
+  return error == ENOENT ? dos_error::kPathNotFound : DosErrorFromErrno(error, DosAccess::kRead);
 }
 
 void VideoBios(Machine& machine, Registers& r) {
