@@ -52,10 +52,4 @@ class BoardTest : public DoorTest {
     }
     return text;
   }
-  static int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-      ++count;
-    return count;
-  }
 };

@@ -23,12 +23,6 @@ class ScreenCopyTest : public DoorTest {
       memory[i + 1] = static_cast<uint8_t>(i / 160 + 1);
     }
   }
-  int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-      ++count;
-    return count;
-  }
 };
 
 TEST_F(ScreenCopyTest, WholeScreenRoundTripsByteForByte) {

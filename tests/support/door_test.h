@@ -27,6 +27,13 @@ class DoorTest : public ::testing::Test {
   // Writes a file in the working directory.
   void WriteFile(const std::string& name, const std::string& content) const;
   std::string ReadFile(const std::string& name) const;
+  // How often part stands in text, overlaps included.
+  static int Count(const std::string& text, const std::string& part) {
+    int count = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+      ++count;
+    return count;
+  }
 
   TestPeer& peer() { return peers[0]; }
 
