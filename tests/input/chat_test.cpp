@@ -331,6 +331,7 @@ struct LineWrapCase {
   uint8_t key;
   std::string firstRow;
   std::string secondRow;
+  std::string thirdRow = "";
 };
 
 void PrintTo(const LineWrapCase& wrap, std::ostream* out) {
@@ -348,6 +349,7 @@ TEST_P(LineChatWrapTest, FullRowMovesItsLastWord) {
   });
   EXPECT_EQ(Row(1), wrap.firstRow);
   EXPECT_EQ(Row(2), wrap.secondRow);
+  EXPECT_EQ(Row(3), wrap.thirdRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -359,8 +361,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::string(79, 'a') + "b", ""},
                       LineWrapCase{"BlankInColumn1DoesNotCount", " " + std::string(78, 'a'), 'b',
                                    " " + std::string(78, 'a') + "b", ""},
-                      LineWrapCase{"BlankInColumn79LeavesOnlyTheKey", std::string(78, 'a') + " ",
-                                   'b', std::string(78, 'a'), "b"},
+                      // The blank goes to column 80, where the screen wraps, and then its line end.
+                      LineWrapCase{"BlankInColumn79IsWrittenWithItsLineEnd",
+                                   std::string(78, 'a') + " ", 'b', std::string(78, 'a'), "", "b"},
                       LineWrapCase{"NotInColumn80JustWrites", "abc", 'd', "abcd", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
