@@ -36,6 +36,17 @@ uint8_t PcColour(const VTermColor& colour, uint8_t fallback) {
   return kAnsiToPc[colour.indexed.idx & 7];
 }
 
+uint8_t PcAttr(const VTermColor& fg, const VTermColor& bg, bool bold, bool blink) {
+  const uint8_t fore = PcColour(fg, 7) | (bold ? 0x08 : 0);
+  return static_cast<uint8_t>((blink ? 0x80 : 0) | PcColour(bg, 0) << 4 | fore);
+}
+
+VTermValue Pen(VTerm* terminal, VTermAttr attr) {
+  VTermValue value{};
+  vterm_state_get_penattr(vterm_obtain_state(terminal), attr, &value);
+  return value;
+}
+
 VTermScreenCell Cell(VTerm* terminal, int column, int row) {
   VTermScreenCell cell{};
   vterm_screen_get_cell(vterm_obtain_screen(terminal), VTermPos{row - 1, column - 1}, &cell);
@@ -65,9 +76,14 @@ uint8_t CallerScreen::CharAt(int column, int row) const {
 
 uint8_t CallerScreen::AttrAt(int column, int row) const {
   const VTermScreenCell cell = Cell(terminal_.get(), column, row);
-  const uint8_t fore = PcColour(cell.fg, 7) | (cell.attrs.bold ? 0x08 : 0);
-  const uint8_t back = PcColour(cell.bg, 0);
-  return static_cast<uint8_t>((cell.attrs.blink ? 0x80 : 0) | back << 4 | fore);
+  return PcAttr(cell.fg, cell.bg, cell.attrs.bold, cell.attrs.blink);
+}
+
+uint8_t CallerScreen::PenAttr() const {
+  VTerm* terminal = terminal_.get();
+  return PcAttr(Pen(terminal, VTERM_ATTR_FOREGROUND).color,
+                Pen(terminal, VTERM_ATTR_BACKGROUND).color, Pen(terminal, VTERM_ATTR_BOLD).boolean,
+                Pen(terminal, VTERM_ATTR_BLINK).boolean);
 }
 
 std::string CallerScreen::RowText(int row) const {

@@ -18,6 +18,8 @@ class CallerScreen {
   uint8_t CharAt(int column, int row) const;
   // background x 16 + foreground as the PC has them: bit 3 bright, bit 7 blink.
   uint8_t AttrAt(int column, int row) const;
+  // The attribute that the next character will take.
+  uint8_t PenAttr() const;
   // The row's text without trailing blanks.
   std::string RowText(int row) const;
   // Where text first stands within a row, scanning from the top.

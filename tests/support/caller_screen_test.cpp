@@ -17,6 +17,7 @@ TEST_P(CallerScreenColourTest, CellsTakeThePcAttribute) {
   const CallerScreen screen(GetParam().sequence + "x");
   EXPECT_EQ(screen.CharAt(1, 1), 'x');
   EXPECT_EQ(screen.AttrAt(1, 1), GetParam().attr);
+  EXPECT_EQ(screen.PenAttr(), GetParam().attr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
