@@ -88,7 +88,9 @@ TEST_F(DetectAnsiTest, ACallerWhoKeepsSendingDoesNotHoldTheDoor) {
   const int64_t start = host.now;
   Run([&] { answered = DetectAnsi(); });
   EXPECT_TRUE(answered);
-  EXPECT_LT(host.now - start, 10'000);
+  // The report is thrown away for three seconds at most; what comes later is chat text.
+  EXPECT_NEAR(static_cast<double>(host.now - start), 100 + 54.0 * kMicrosPerTick / 1000,
+              2 * kMicrosPerTick / 1000.0);
 }
 
 TEST_F(DetectAnsiTest, ALongAnswerIsThrownAwayWhole) {
@@ -98,22 +100,6 @@ TEST_F(DetectAnsiTest, ALongAnswerIsThrownAwayWhole) {
   Run([&] { answered = DetectAnsi(); });
   EXPECT_TRUE(answered);
   EXPECT_FALSE(ComCharReady());
-}
-
-TEST_F(DetectAnsiTest, ThrowingTheAnswerAwayStopsAfterThreeSeconds) {
-  ConnectCaller(2400, true);
-  std::function<void()> sendForever = [&] {
-    peer().Send("x");
-    host.After(200, sendForever);
-  };
-  CallerSendsAt(100, "\x1B");
-  host.After(300, sendForever);
-  const int64_t start = host.now;
-  bool answered = false;
-  Run([&] { answered = DetectAnsi(); });
-  EXPECT_TRUE(answered);
-  EXPECT_NEAR(static_cast<double>(host.now - start), 100 + 54.0 * kMicrosPerTick / 1000,
-              2 * kMicrosPerTick / 1000.0);
 }
 
 // The sysop who starts typing right after F10 must not stop the clock of the wait: the keys

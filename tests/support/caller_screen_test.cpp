@@ -3,31 +3,24 @@
 
 #include <gtest/gtest.h>
 
+#include "terminal/output.h"
+
 namespace {
 
-struct ColourCase {
-  const char* name;
-  std::string sequence;
-  uint8_t attr;
-};
-
-class CallerScreenColourTest : public ::testing::TestWithParam<ColourCase> {};
-
-TEST_P(CallerScreenColourTest, CellsTakeThePcAttribute) {
-  const CallerScreen screen(GetParam().sequence + "x");
-  EXPECT_EQ(screen.CharAt(1, 1), 'x');
-  EXPECT_EQ(screen.AttrAt(1, 1), GetParam().attr);
-  EXPECT_EQ(screen.PenAttr(), GetParam().attr);
+TEST(CallerScreenTest, StartsInLightGreyOnBlack) {
+  const CallerScreen screen("x");
+  EXPECT_EQ(screen.AttrAt(1, 1), 0x07);
+  EXPECT_EQ(screen.PenAttr(), 0x07);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sequences, CallerScreenColourTest,
-    ::testing::Values(ColourCase{"Default", "", 0x07},
-                      ColourCase{"YellowOnBlue", "\x1B[0;1;33;44m", 0x1E},
-                      ColourCase{"BlinkingBrightRed", "\x1B[0;5;1;31;40m", 0x8C},
-                      ColourCase{"Cyan", "\x1B[0;36;40m", 0x03},
-                      ColourCase{"ResetToGrey", "\x1B[0;1;35;42m\x1B[0;37;40m", 0x07}),
-    [](const auto& info) { return std::string(info.param.name); });
+// The door's colour sequences as a terminal that is not the door's own takes them.
+TEST(CallerScreenTest, EveryColourTheDoorSendsShowsAsItsAttribute) {
+  for (int attr = 0; attr < 256; ++attr) {
+    const CallerScreen screen(AnsiColorSequence(static_cast<uint8_t>(attr)) + "x");
+    ASSERT_EQ(screen.AttrAt(1, 1), attr);
+    ASSERT_EQ(screen.PenAttr(), attr);
+  }
+}
 
 TEST(CallerScreenTest, ShowsThePcCharacterSet) {
   const CallerScreen screen("\xCD\xFE\xB0 ok");
