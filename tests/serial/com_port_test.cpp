@@ -96,11 +96,42 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ComIrqTest,
     ::testing::Values(
         IrqCase{2, 0, 0x2F8, 0x0B, 0x21, 0xB8, 0xB0, {Out(0x20, 0x20)}},
+        IrqCase{4, 0, 0x2E8, 0x0B, 0x21, 0xB8, 0xB0, {Out(0x20, 0x20)}},
         IrqCase{1, 5, 0x3F8, 0x0D, 0x21, 0xB8, 0x98, {Out(0x20, 0x20)}},
         IrqCase{3, 10, 0x3E8, 0x72, 0xA1, 0xFF, 0xFB, {Out(0xA0, 0x20), Out(0x20, 0x20)}}),
     [](const ::testing::TestParamInfo<IrqCase>& info) {
       return "Com" + std::to_string(info.param.port) + "Irq" + std::to_string(info.param.irq);
     });
+
+TEST_F(ComPortTest, FifoLevelsGiveTheirControlValues) {
+  ComOpen(1);
+  for (auto [level, value] : std::vector<std::pair<int16_t, uint8_t>>{
+           {1, 0x01}, {4, 0x41}, {8, 0x81}, {14, 0xC1}, {0, 0x00}, {2, 0x00}, {16, 0x00}}) {
+    machine.ports.StartLog();
+    ComSetFifo(level);
+    EXPECT_EQ(machine.ports.TakeLog(), (std::vector<PortAccess>{Out(0x3FA, value)})) << level;
+    EXPECT_EQ(machine.Com(1).fifoControl(), value) << level;
+  }
+}
+
+TEST_F(ComPortTest, CloseMasksAndRestoresWithInterruptsOff) {
+  ComOpen(1);
+  machine.ports.StartLog();
+  ComClose();
+  EXPECT_EQ(machine.ports.TakeLog(),
+            (std::vector<PortAccess>{Out(0x3FA, 0x00), kCli, In(0x21, 0xA8), Out(0x21, 0xB8),
+                                     Out(0x3F9, 0x00), In(0x3FC, 0x0B), Out(0x3FC, 0x03), kSti,
+                                     In(0x3FC, 0x03), Out(0x3FC, 0x01)}));
+}
+
+TEST_F(ComPortTest, SendWritesTheByteWithInterruptsOff) {
+  ComOpen(1);
+  machine.ports.StartLog();
+  ComSendChar('x');
+  EXPECT_EQ(machine.ports.TakeLog(),
+            (std::vector<PortAccess>{In(0x3FC, 0x0B), Out(0x3FC, 0x0B), In(0x3FE, 0xB0),
+                                     In(0x3FD, 0x60), kCli, Out(0x3F8, 'x'), kSti}));
+}
 
 TEST_F(ComPortTest, PortsOutsideOneToFourChangeNothing) {
   for (int16_t port : {0, 5, -16}) {
