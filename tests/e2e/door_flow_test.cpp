@@ -196,8 +196,9 @@ TEST_F(RemoteCaller, WhoHangsUpEndsTheProgramAndLeavesThePostsAlone) {
   ASSERT_GE(caller, 0);
   Transcript seen(caller);
   ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-  // More than a line holds: the door is still taking keys when the hang-up reaches it.
-  Send(caller, "yHalf a li" + std::string(300, 'x'));
+  // Far more than a line holds: the door is still taking keys when the hang-up reaches it, even
+  // on a loaded machine where the hang-up comes a while after the keys.
+  Send(caller, "yHalf a li" + std::string(1 << 16, 'x'));
   close(caller);
   EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
