@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
     hostLines.push_back(lines[number - 1].get());
   }
   linuxHost.Attach(machine, hostLines);
+  host::WireComIrq(machine, setup.comIrq);
 
   pc::Machine::MakeCurrent(&machine);
   std::string fault;

@@ -45,6 +45,7 @@ struct DoorSession {
   bool statusHelpShown = false;
   int16_t savedCursorShape = -1;
   bool chatActive = false;
+  bool callerSentCr = false;  // the caller's last byte was a CR: an LF after it is no key
   ScreenCopy shellScreen{};
   ScreenCopy chatScreen{};
   std::array<uint8_t, kChatRowsBytes> chatRows{};

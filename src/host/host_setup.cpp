@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "door/text_file.h"
+
 extern char** environ;
 
 namespace host {
@@ -31,9 +33,17 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
     setup.lines[number - 1] = *result.form;
   }
   setup.localLogon = IsLocalLogon(words);
+  // Read as the door reads it, so that both agree on the line.
+  if (words.size() >= 2) setup.comIrq = TextToNumber(words[1]);
   if (setup.localLogon && !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)))
     setup.error = "A local logon (/L) needs a terminal on standard input and output.";
   return setup;
+}
+
+void WireComIrq(pc::Machine& machine, int32_t irq) {
+  if (irq < 1 || irq > 15) return;
+  for (int number = 1; number <= 4; ++number)
+    machine.WireComIrq(number, static_cast<int>(irq));
 }
 
 std::map<std::string, std::string> DoorEnvironment() {
