@@ -8,6 +8,7 @@
 #include "door/text_file.h"
 #include "dropfile/callinfo_bbs.h"
 #include "dropfile/chain_txt.h"
+#include "dropfile/door32_sys.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo_def.h"
 #include "dropfile/drop_file.h"
@@ -23,7 +24,7 @@ struct BoardType {
   void (*readDropFile)();
 };
 
-constexpr std::array<BoardType, 7> kBoardTypes = {{
+constexpr std::array<BoardType, 8> kBoardTypes = {{
     {"GAP", ReadDoorSys},
     {"PCB", ReadPcboardSys},
     {"SF", ReadSfdoorsDat},
@@ -31,6 +32,7 @@ constexpr std::array<BoardType, 7> kBoardTypes = {{
     {"WC", ReadCallinfoBbs},
     {"TRIBBS", ReadTribbsSys},
     {"WWIV", ReadChainTxt},
+    {"DOOR32", ReadDoor32Sys},
 }};
 
 // Returns the board-type line; the other four lines go to the session record.
