@@ -20,6 +20,12 @@ bool IsLocalLogon(const std::vector<std::string>& words) {
 
 HostSetup ReadHostSetup(const std::vector<std::string>& words) {
   HostSetup setup;
+  const CharsetSettingResult charset = ParseCharsetSetting(std::getenv(kCharsetVariable));
+  if (!charset.setting) {
+    setup.error = charset.error;
+    setup.exitCode = kConfigurationError;
+    return setup;
+  }
   for (int number = 1; number <= 4; ++number) {
     const std::string variable = LineVariable(number);
     LineFormResult result = ParseLineForm(variable, std::getenv(variable.c_str()));
@@ -29,6 +35,7 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
       return setup;
     }
     setup.lines[number - 1] = *result.form;
+    setup.lines[number - 1].charset = *charset.setting;
   }
   setup.localLogon = IsLocalLogon(words);
   if (setup.localLogon && !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)))
