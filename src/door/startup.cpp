@@ -21,10 +21,6 @@ bool MonochromeMode() {
   return r.al() == 7;
 }
 
-std::string FirstWord(const std::string& name) {
-  return name.substr(0, name.find(' '));
-}
-
 void TakeIrqOverride() {
   if (pc::ParamCount() < 2) return;
   const int32_t irq = CommandLineIrq();
@@ -38,6 +34,10 @@ void RecordTimeOfEntry() {
 }
 
 }  // namespace
+
+std::string FirstWord(const std::string& name) {
+  return name.substr(0, name.find(' '));
+}
 
 void DoorInit() {
   session.multitasker = DetectMultitasker();
