@@ -15,9 +15,6 @@ namespace e2e {
 namespace {
 
 constexpr int kStepMs = 5000;
-const std::string kOldPosts =
-    "Ada Lovelace\r\nFirst post.\r\nThe engine runs.\r\n"
-    "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n";
 const std::string kRule = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";  // CP437 0xC4
 const std::string kBlocks = "\u2580\u2580\u2580\u2580\u2580\u2580";            // CP437 0xDF
 
@@ -115,7 +112,7 @@ TEST_P(Utf8Caller, SeesUnicodeAndTypesAccentsThatAreStoredInCp437) {
   EXPECT_TRUE(caller.WaitForScreen(kBlocks)) << caller.Screen();
   PostAndSave(caller, "Caf\u00E9 cr\u00E8me", "Gr\u00FC\u00DFe \u00A3", "Caf\u00E9 cr\u00E8me");
   EXPECT_EQ(door.Wait(kStepMs), 0);
-  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts +
+  EXPECT_EQ(dir.Read("scriv.dat"), kBoardPosts +
                                        "Test Caller\r\nCaf\x82 cr\x8Ame\r\nGr\x81\xE1"
                                        "e \x9C\r\n");
 }
@@ -138,7 +135,7 @@ TEST_P(Cp437Caller, GetsTheBytesAsTheyAre) {
   EXPECT_EQ(caller.received().find("\xE2\x94\x80"), std::string::npos);
   PostAndSave(caller, "Caf\x82", "cr\x8Ame", "Caf");
   EXPECT_EQ(door.Wait(kStepMs), 0);
-  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + "Test Caller\r\nCaf\x82\r\ncr\x8Ame\r\n");
+  EXPECT_EQ(dir.Read("scriv.dat"), kBoardPosts + "Test Caller\r\nCaf\x82\r\ncr\x8Ame\r\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Charset, Cp437Caller,

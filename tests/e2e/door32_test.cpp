@@ -13,9 +13,6 @@ namespace {
 using namespace std::string_literals;
 
 constexpr int kStepMs = 5000;
-const std::string kOldPosts =
-    "Ada Lovelace\r\nFirst post.\r\nThe engine runs.\r\n"
-    "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n";
 
 std::string Door32Sys(const std::string& commType, const std::string& handle) {
   return commType + "\n" + handle +
@@ -46,7 +43,22 @@ class Door32Caller : public ::testing::Test {
     seen.ReadToEnd(200);
     received = seen.text();
     EXPECT_EQ(dir.Read("scriv.dat"),
-              kOldPosts + "Ethan Calloway\r\nThrough the board\r\nSecond line\r\n");
+              kBoardPosts + "Ethan Calloway\r\nThrough the board\r\nSecond line\r\n");
+  }
+
+  // The same with the caller on standard input and output, through a pipe each way.
+  void ExpectThePostSavedOnStandardInputAndOutput() {
+    int toDoor[2], fromDoor[2];
+    pipe2(toDoor, O_CLOEXEC);
+    pipe2(fromDoor, O_CLOEXEC);
+    options.standardInput = toDoor[0];
+    options.standardOutput = fromDoor[1];
+    DoorProcess door(options);
+    close(toDoor[0]);
+    close(fromDoor[1]);
+    ExpectThePostSaved(door, fromDoor[0], toDoor[1], "\r");
+    close(toDoor[1]);
+    close(fromDoor[0]);
   }
 
   ScratchDir dir;
@@ -100,18 +112,8 @@ class CallerOnStandardInputAndOutput
       public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
 
 TEST_P(CallerOnStandardInputAndOutput, WhenTheDescriptorHoldsNoSocket) {
-  int toDoor[2], fromDoor[2];
-  pipe2(toDoor, O_CLOEXEC);
-  pipe2(fromDoor, O_CLOEXEC);
   dir.Write("door32.sys", Door32Sys(GetParam().first, GetParam().second));
-  options.standardInput = toDoor[0];
-  options.standardOutput = fromDoor[1];
-  DoorProcess door(options);
-  close(toDoor[0]);
-  close(fromDoor[1]);
-  ExpectThePostSaved(door, fromDoor[0], toDoor[1], "\r");
-  close(toDoor[1]);
-  close(fromDoor[0]);
+  ExpectThePostSavedOnStandardInputAndOutput();
 }
 
 INSTANTIATE_TEST_SUITE_P(Door32, CallerOnStandardInputAndOutput,
@@ -121,20 +123,14 @@ INSTANTIATE_TEST_SUITE_P(Door32, CallerOnStandardInputAndOutput,
 
 // An explicit SCRIVLET_COM1 wins over the descriptor of the drop file.
 TEST_F(Door32Caller, ExplicitLineWinsOverTheHandedOverSocket) {
-  int pair[2], other[2];
+  int pair[2];
   socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, other);
   dir.Write("door32.sys", Door32Sys("2", "3"));
   options.passOn = pair[1];
-  options.standardInput = other[1];
-  options.standardOutput = other[1];
   options.environment["SCRIVLET_COM1"] = "stdio";
-  DoorProcess door(options);
-  close(pair[1]);
-  close(other[1]);
-  ExpectThePostSaved(door, other[0], other[0], "\r");
+  ExpectThePostSavedOnStandardInputAndOutput();
   close(pair[0]);
-  close(other[0]);
+  close(pair[1]);
 }
 
 }  // namespace
