@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-#include "e2e/caller_screen.h"
+#include "e2e/answering_terminal.h"
 #include "e2e/door_process.h"
 
 namespace e2e {
@@ -57,7 +57,7 @@ class CallerAtTerminal {
   }
 
   int fd_;
-  CallerScreen screen_;
+  AnsweringTerminal screen_;
   bool answers_;
   std::string received_;
 };

@@ -1,4 +1,4 @@
-#include "e2e/caller_screen.h"
+#include "e2e/answering_terminal.h"
 
 #include <vterm.h>
 
@@ -6,32 +6,32 @@
 
 namespace e2e {
 
-CallerScreen::CallerScreen(bool utf8, int rows, int columns)
+AnsweringTerminal::AnsweringTerminal(bool utf8, int rows, int columns)
     : vterm_(vterm_new(rows, columns)), columns_(columns) {
   vterm_set_utf8(vterm_, utf8 ? 1 : 0);
   vterm_output_set_callback(vterm_, OnOutput, this);
   vterm_screen_reset(vterm_obtain_screen(vterm_), 1);
 }
 
-CallerScreen::~CallerScreen() {
+AnsweringTerminal::~AnsweringTerminal() {
   vterm_free(vterm_);
 }
 
-void CallerScreen::OnOutput(const char* bytes, std::size_t size, void* self) {
-  static_cast<CallerScreen*>(self)->answers_.append(bytes, size);
+void AnsweringTerminal::OnOutput(const char* bytes, std::size_t size, void* self) {
+  static_cast<AnsweringTerminal*>(self)->answers_.append(bytes, size);
 }
 
-void CallerScreen::Feed(const std::string& bytes) {
+void AnsweringTerminal::Feed(const std::string& bytes) {
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
-std::string CallerScreen::TakeAnswers() {
+std::string AnsweringTerminal::TakeAnswers() {
   std::string taken;
   taken.swap(answers_);
   return taken;
 }
 
-std::string CallerScreen::Row(int row) const {
+std::string AnsweringTerminal::Row(int row) const {
   std::string text;
   VTermScreen* screen = vterm_obtain_screen(vterm_);
   for (int column = 0; column < columns_; ++column) {

@@ -1,19 +1,19 @@
 #pragma once
-// The caller's terminal, drawn by an emulator of its own (libvterm): what the caller sees, and
-// the answers the terminal itself sends back, such as cursor position reports.
+// A caller's terminal live on the line, drawn by an emulator of its own (libvterm): fed as bytes
+// arrive, in UTF-8 or one byte a character, with the answers it sends back (cursor reports).
 #include <string>
 
 struct VTerm;
 
 namespace e2e {
 
-class CallerScreen {
+class AnsweringTerminal {
  public:
   // utf8: a UTF-8 terminal; otherwise one byte is one character.
-  explicit CallerScreen(bool utf8, int rows = 25, int columns = 80);
-  ~CallerScreen();
-  CallerScreen(const CallerScreen&) = delete;
-  CallerScreen& operator=(const CallerScreen&) = delete;
+  explicit AnsweringTerminal(bool utf8, int rows = 25, int columns = 80);
+  ~AnsweringTerminal();
+  AnsweringTerminal(const AnsweringTerminal&) = delete;
+  AnsweringTerminal& operator=(const AnsweringTerminal&) = delete;
 
   void Feed(const std::string& bytes);
   // What the terminal answered since the last call.
