@@ -155,7 +155,7 @@ OpenContext CheckContext() {
 }
 
 // The line COM n would use; false when it is not usable.
-bool WriteLine(const HostSetup& setup, std::ostream& out) {
+bool WriteComLine(const HostSetup& setup, std::ostream& out) {
   if (!PortOpens()) {
     out << "Line: none; no port is opened (a local session)\n";
     return true;
@@ -229,7 +229,7 @@ int RunCheck(const std::vector<std::string>& words, std::ostream& out) {
   bool starts = read;
   if (read) {
     WriteFields(out);
-    starts = WriteLine(setup, out);
+    starts = WriteComLine(setup, out);
     for (const std::string& warning : Warnings(setup))
       out << "Warning: " << Shown(warning) << "\n";
   }
