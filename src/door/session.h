@@ -25,6 +25,10 @@ struct DoorSession {
   int16_t comPort = 0;   // 1-4; anything else opens no port
   int16_t nodeNumber = 1;
   bool errorCorrecting = false;
+  // DOOR32.SYS: the descriptor the board may have handed the caller on (-1: none), and whether
+  // the board called it a serial line rather than a socket.
+  int32_t lineHandle = -1;
+  bool lineHandoverSerial = false;
 
   // Door configuration and command line.
   std::string dropFilePath;

@@ -22,6 +22,12 @@ bool IsLocalLogon(const std::vector<std::string>& words) {
 
 HostSetup ReadHostSetup(const std::vector<std::string>& words) {
   HostSetup setup;
+  const CharsetSettingResult charset = ParseCharsetSetting(std::getenv(kCharsetVariable));
+  if (!charset.setting) {
+    setup.error = charset.error;
+    setup.exitCode = kConfigurationError;
+    return setup;
+  }
   for (int number = 1; number <= 4; ++number) {
     const std::string variable = LineVariable(number);
     LineFormResult result = ParseLineForm(variable, std::getenv(variable.c_str()));
@@ -31,6 +37,7 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
       return setup;
     }
     setup.lines[number - 1] = *result.form;
+    setup.lines[number - 1].charset = *charset.setting;
   }
   setup.localLogon = IsLocalLogon(words);
   // Read as the door reads it, so that both agree on the line.
