@@ -1,6 +1,10 @@
 // The post file stays whole whatever fails and however many nodes post at once.
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +39,19 @@ class PostFileSafetyTest : public BoardTest {
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+
+  // After a failed post: the old file stands and nothing but its lock is left beside it.
+  void ExpectTheOldFileAlone(const std::string& before) const {
+    EXPECT_EQ(ReadFile("scriv.dat"), before);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+  }
 };
+
+struct stat StatOf(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info;
+}
 
 TEST_F(PostFileSafetyTest, APostFileSharedThroughALinkIsReplacedWhereItIs) {
   WriteFile("shared/scriv.dat", Posts(1, 1));
@@ -47,14 +63,36 @@ TEST_F(PostFileSafetyTest, APostFileSharedThroughALinkIsReplacedWhereItIs) {
   EXPECT_TRUE(std::filesystem::exists(workDir / "shared" / "scriv.dat.lck"));
 }
 
+TEST_F(PostFileSafetyTest, TheFirstPostThroughALinkCreatesTheFileWhereItPoints) {
+  std::filesystem::create_directory(workDir / "shared");
+  std::filesystem::create_symlink("shared/scriv.dat", workDir / "scriv.dat");
+  EXPECT_EQ(Post(0, "First Node"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(workDir / "scriv.dat"));
+  EXPECT_EQ(ReadFile("shared/scriv.dat"),
+            PostLines("First Node", "text of First Node", "more of First Node"));
+  EXPECT_TRUE(std::filesystem::exists(workDir / "shared" / "scriv.dat.lck"));
+}
+
 TEST_F(PostFileSafetyTest, TheFirstPostAndTheNextUseTheSameLock) {
   EXPECT_EQ(Post(0, "First"), std::nullopt);
   EXPECT_EQ(Post(1, "Second"), std::nullopt);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(workDir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+}
+
+TEST_F(PostFileSafetyTest, TheNewFileAndTheLockTakeThePostFilesOwnerGroupAndMode) {
+  const passwd* other = getpwnam("daemon");
+  if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the system user daemon";
+  WriteFile("scriv.dat", Posts(1, 1));
+  const auto postFile = workDir / "scriv.dat";
+  ASSERT_EQ(chown(postFile.c_str(), other->pw_uid, other->pw_gid), 0);
+  ASSERT_EQ(chmod(postFile.c_str(), 0660), 0);
+  EXPECT_EQ(Post(1, "Root Node"), std::nullopt);
+  for (const char* name : {"scriv.dat", "scriv.dat.lck"}) {
+    const struct stat info = StatOf(workDir / name);
+    EXPECT_EQ(info.st_uid, other->pw_uid) << name;
+    EXPECT_EQ(info.st_gid, other->pw_gid) << name;
+    EXPECT_EQ(info.st_mode & 07777, 0660u) << name;
+  }
 }
 
 TEST_F(PostFileSafetyTest, AWriteFailureDuringTheRewriteLeavesTheOldFile) {
@@ -68,17 +106,39 @@ TEST_F(PostFileSafetyTest, AWriteFailureDuringTheRewriteLeavesTheOldFile) {
     return Post(2, "Disk Filler").value_or(0);
   });
   EXPECT_EQ(code, 101);
-  EXPECT_EQ(ReadFile("scriv.dat"), before);
-  EXPECT_FALSE(std::filesystem::exists(workDir / "scriv.dat.new"));
+  ExpectTheOldFileAlone(before);
 }
 
 TEST_F(PostFileSafetyTest, AFailureToReplaceTheFileIsADiskWriteError) {
   const std::string before = Posts(1, 2);
   WriteFile("scriv.dat", before);
-  // A directory where the new file must go: creating it fails, also for root.
-  WriteFile("scriv.dat.new/blocker", "");
-  EXPECT_EQ(Post(2, "Blocked"), 101);
-  EXPECT_EQ(ReadFile("scriv.dat"), before);
+  const int code = InChild([&] {
+    // One descriptor is left, which the lock takes: creating the new file fails, also for root.
+    const int lowestFree = dup(0);
+    close(lowestFree);
+    const rlimit limit{static_cast<rlim_t>(lowestFree + 1), static_cast<rlim_t>(lowestFree + 1)};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    return Post(2, "Blocked").value_or(0);
+  });
+  EXPECT_EQ(code, 101);
+  ExpectTheOldFileAlone(before);
+}
+
+TEST_F(PostFileSafetyTest, AReadErrorUnderTheLockEndsWithItAndLeavesTheFile) {
+  constexpr int kNoMountOfItsOwn = 200;
+  const std::string before = Posts(1, 2);
+  WriteFile("scriv.dat", before);
+  const int code = InChild([&] {
+    // Only this child sees the post file turn into one whose every read fails.
+    const bool mounted =
+        unshare(CLONE_NEWNS) == 0 &&
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        mount("/proc/self/mem", (workDir / "scriv.dat").c_str(), nullptr, MS_BIND, nullptr) == 0;
+    return mounted ? Post(2, "Unlucky").value_or(0) : kNoMountOfItsOwn;
+  });
+  if (code == kNoMountOfItsOwn) GTEST_SKIP() << "needs a mount namespace of its own";
+  EXPECT_EQ(code, 100);
+  ExpectTheOldFileAlone(before);
 }
 
 TEST_F(PostFileSafetyTest, SixteenNodesPostingAtOnceLoseNoPost) {
