@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <random>
 
 #include "pc/file_ownership.h"
@@ -17,6 +18,8 @@ namespace {
 
 constexpr int kMostLinksFollowed = 40;  // as the kernel follows, before it reports a loop
 constexpr int kNameAttempts = 100;
+constexpr const char* kNewFileMark = ".new-";
+constexpr std::size_t kSuffixDigits = 8;
 
 // The directory part of a path, empty or ending in "/".
 std::string DirectoryOf(const std::string& path) {
@@ -24,8 +27,8 @@ std::string DirectoryOf(const std::string& path) {
   return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-std::string BaseName(const std::string& dosName) {
-  return dosName.substr(dosName.find_last_of("\\/") + 1);
+std::string BaseName(const std::string& path) {
+  return path.substr(path.find_last_of("\\/") + 1);
 }
 
 // Where a path leads through links in its last part, whether or not a file is there yet. None
@@ -49,9 +52,22 @@ std::string LockPath(const std::string& target, const std::string& dosName) {
 
 std::string RandomSuffix() {
   static std::random_device random;
-  std::array<char, 9> hex;
+  std::array<char, kSuffixDigits + 1> hex;
   std::snprintf(hex.data(), hex.size(), "%08x", static_cast<unsigned>(random()));
   return hex.data();
+}
+
+// New files left by nodes that died while saving: under the lock no other node has one open.
+void RemoveStaleNewFiles(const std::string& target) {
+  const std::string prefix = BaseName(target) + kNewFileMark;
+  const std::string directory = DirectoryOf(target);
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory.empty() ? "." : directory, error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() == prefix.size() + kSuffixDigits && name.starts_with(prefix))
+      unlink(entry->path().c_str());
+  }
 }
 
 // The data and then the directory entry reach the disk before the rename is trusted.
@@ -76,7 +92,9 @@ FileReplacement::FileReplacement(const std::string& dosName) {
   }
   // Found again under the lock: the node before may just have created the file.
   FindTarget(dosName);
-  if (error_ == 0) CreateNewFile();
+  if (error_ != 0) return;
+  RemoveStaleNewFiles(targetPath_);
+  CreateNewFile();
 }
 
 FileReplacement::~FileReplacement() {
@@ -103,7 +121,7 @@ void FileReplacement::CreateNewFile() {
   std::string path;
   int fd = -1;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    path = targetPath_ + ".new-" + RandomSuffix();
+    path = targetPath_ + kNewFileMark + RandomSuffix();
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }

@@ -43,8 +43,17 @@ class PostFileSafetyTest : public BoardTest {
   // After a failed post: the old file stands and nothing but its lock is left beside it.
   void ExpectTheOldFileAlone(const std::string& before) const {
     EXPECT_EQ(ReadFile("scriv.dat"), before);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+    EXPECT_EQ(Entries(), kPostFileAndLock);
   }
+
+  // For a child: makes the mounts that follow its own, unseen by any other process.
+  static bool MountsOfItsOwn() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  }
+  static constexpr int kNoMountOfItsOwn = 200;
+
+  const std::vector<std::string> kPostFileAndLock = {"scriv.dat", "scriv.dat.lck"};
 };
 
 struct stat StatOf(const std::filesystem::path& path) {
@@ -79,6 +88,15 @@ TEST_F(PostFileSafetyTest, TheFirstPostAndTheNextUseTheSameLock) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
 }
 
+TEST_F(PostFileSafetyTest, ANewFileLeftByANodeThatDiedWhileSavingIsRemoved) {
+  WriteFile("scriv.dat", Posts(1, 1));
+  WriteFile("scriv.dat.new-0badf00d", Posts(7, 7));
+  EXPECT_EQ(Post(1, "Next Node"), std::nullopt);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+  EXPECT_EQ(ReadFile("scriv.dat"),
+            Posts(1, 1) + PostLines("Next Node", "text of Next Node", "more of Next Node"));
+}
+
 TEST_F(PostFileSafetyTest, TheNewFileAndTheLockTakeThePostFilesOwnerGroupAndMode) {
   const passwd* other = getpwnam("daemon");
   if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the system user daemon";
@@ -110,29 +128,30 @@ TEST_F(PostFileSafetyTest, AWriteFailureDuringTheRewriteLeavesTheOldFile) {
 }
 
 TEST_F(PostFileSafetyTest, AFailureToReplaceTheFileIsADiskWriteError) {
+  constexpr int kNotAsBefore = 201;
   const std::string before = Posts(1, 2);
-  WriteFile("scriv.dat", before);
   const int code = InChild([&] {
-    // One descriptor is left, which the lock takes: creating the new file fails, also for root.
-    const int lowestFree = dup(0);
-    close(lowestFree);
-    const rlimit limit{static_cast<rlim_t>(lowestFree + 1), static_cast<rlim_t>(lowestFree + 1)};
-    setrlimit(RLIMIT_NOFILE, &limit);
-    return Post(2, "Blocked").value_or(0);
+    // A disk of its own with room for the post file and its lock, and for no other file.
+    if (!MountsOfItsOwn() || mount("scrivlet", workDir.c_str(), "tmpfs", 0, "nr_inodes=3") != 0 ||
+        chdir(workDir.c_str()) != 0)
+      return kNoMountOfItsOwn;
+    WriteFile("scriv.dat", before);
+    const int exitCode = Post(2, "Blocked").value_or(0);
+    // Checked here: the disk goes with the child.
+    const bool asBefore = ReadFile("scriv.dat") == before && Entries() == kPostFileAndLock;
+    return asBefore ? exitCode : kNotAsBefore;
   });
-  EXPECT_EQ(code, 101);
-  ExpectTheOldFileAlone(before);
+  if (code == kNoMountOfItsOwn) GTEST_SKIP() << "needs a mount namespace of its own";
+  EXPECT_EQ(code, 101) << "201: the old file changed or another file was left beside it";
 }
 
 TEST_F(PostFileSafetyTest, AReadErrorUnderTheLockEndsWithItAndLeavesTheFile) {
-  constexpr int kNoMountOfItsOwn = 200;
   const std::string before = Posts(1, 2);
   WriteFile("scriv.dat", before);
   const int code = InChild([&] {
     // Only this child sees the post file turn into one whose every read fails.
     const bool mounted =
-        unshare(CLONE_NEWNS) == 0 &&
-        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        MountsOfItsOwn() &&
         mount("/proc/self/mem", (workDir / "scriv.dat").c_str(), nullptr, MS_BIND, nullptr) == 0;
     return mounted ? Post(2, "Unlucky").value_or(0) : kNoMountOfItsOwn;
   });
