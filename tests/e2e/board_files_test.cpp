@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -39,6 +40,20 @@ std::optional<DoorUser> SystemUser(const char* name) {
   const passwd* entry = getpwnam(name);
   if (!entry) return std::nullopt;
   return DoorUser{entry->pw_uid, entry->pw_gid, {}};
+}
+
+// Whether the user may run the door where the build put it (a home directory may be closed to
+// others).
+bool MayRunTheDoor(const DoorUser& user) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const bool switched =
+        setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0;
+    _exit(switched && access(SCRIVLET_BINARY, X_OK) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // A group id that names no group of this system, for a board's group that lives only here.
@@ -131,6 +146,8 @@ class BoardFilesOfUsers : public BoardFiles {
     first = SystemUser("daemon");
     second = SystemUser("nobody");
     if (!first || !second) GTEST_SKIP() << "needs the system users daemon and nobody";
+    if (!MayRunTheDoor(*first) || !MayRunTheDoor(*second))
+      GTEST_SKIP() << "daemon and nobody may not run " << SCRIVLET_BINARY;
   }
   // The directory and its files belong to root; others may read, not write.
   void LetOthersReadOnly() const {
