@@ -48,14 +48,23 @@ struct LineEndCount {
   uint64_t previousCr = 0;  // the CR flags of the word before
 
   void Add(const char* bytes, std::size_t length) {
-    for (std::size_t at = 0; at < length; at += sizeof(uint64_t)) {
-      uint64_t word = 0;
-      std::memcpy(&word, bytes + at, std::min(sizeof word, length - at));  // zeros pad the end
-      const uint64_t cr = BytesEqualTo(word, '\r');
-      const uint64_t lf = BytesEqualTo(word, '\n');
-      count += CountFlags(cr | (lf & ~FromPreviousByte(cr, previousCr)));
-      previousCr = cr;
+    std::size_t at = 0;
+    for (; at + sizeof(uint64_t) <= length; at += sizeof(uint64_t)) {
+      uint64_t word;
+      std::memcpy(&word, bytes + at, sizeof word);
+      AddWord(word);
     }
+    if (at == length) return;
+    uint64_t last = 0;  // zeros are no line ends
+    std::memcpy(&last, bytes + at, length - at);
+    AddWord(last);
+  }
+
+  void AddWord(uint64_t word) {
+    const uint64_t cr = BytesEqualTo(word, '\r');
+    const uint64_t lf = BytesEqualTo(word, '\n');
+    count += CountFlags(cr | (lf & ~FromPreviousByte(cr, previousCr)));
+    previousCr = cr;
   }
 };
 
@@ -146,8 +155,10 @@ uint8_t PostFileTail::ByteBefore(int64_t offset) {
 std::size_t PostFileTail::ReadAt(int64_t offset, std::size_t count) {
   bufferStart_ = offset;
   bufferLength_ = 0;
-  int error = file_.Seek(offset);
+  // The pass over the whole file reads on from where it stopped, with no seek between.
+  int error = offset == filePosition_ ? 0 : file_.Seek(offset);
   if (error == 0) error = file_.Read(buffer_.data(), count, bufferLength_);
   if (error != 0) FileRunError(error, name_);
+  filePosition_ = offset + static_cast<int64_t>(bufferLength_);
   return bufferLength_;
 }

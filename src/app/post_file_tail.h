@@ -13,8 +13,8 @@
 
 class PostFileTail {
  public:
-  // Over a file open for reading; name is the one for reports. A failed read ends the program
-  // with its DOS error number, as an unchecked text file does.
+  // Over a file just opened for reading; name is the one for reports. A failed read ends the
+  // program with its DOS error number, as an unchecked text file does.
   PostFileTail(pc::DosFile& file, std::string name);
 
   // Reads the whole file once and stands at the first of its newest `posts` posts (none: at
@@ -35,6 +35,7 @@ class PostFileTail {
   pc::DosFile& file_;
   std::string name_;
   std::vector<char> buffer_;
+  int64_t filePosition_ = 0;  // where the file's next read begins
   int64_t bufferStart_ = 0;
   std::size_t bufferLength_ = 0;
   int64_t textEnd_ = 0;
