@@ -3,12 +3,14 @@
 #include "app/post_file.h"
 #include "app/settings.h"
 #include "door/session.h"
+#include "door/session_end.h"
 #include "door/text_file.h"
 #include "serial/com_port.h"
 #include "terminal/ansi_emulator.h"
 
 void ResetProgramState() {
   session = {};
+  sessionEnd = {};
   com = {};
   ansi = {};
   heldIoError = {};

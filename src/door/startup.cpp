@@ -4,6 +4,7 @@
 #include "door/fatal.h"
 #include "door/multitasker.h"
 #include "door/session.h"
+#include "door/session_end.h"
 #include "input/status_line.h"
 #include "pc/machine.h"
 #include "serial/com_port.h"
@@ -48,6 +49,7 @@ void DoorInit() {
   ComOpen(session.comPort);
   ComSetParams(session.lockedBaud != 0 ? session.lockedBaud : session.baudRate, 8, 0, 1);
   RecordTimeOfEntry();
+  sessionEnd.begun = true;
   pc::TextScreen& screen = pc::Console();
   screen.snowCheck = false;
   screen.localAttr = 7;

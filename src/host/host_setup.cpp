@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "host/terminal_type.h"
+
 extern char** environ;
 
 namespace host {
@@ -31,8 +33,13 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
     setup.lines[number - 1] = *result.form;
   }
   setup.localLogon = IsLocalLogon(words);
-  if (setup.localLogon && !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)))
+  if (!setup.localLogon) return setup;
+  if (!(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))) {
     setup.error = "A local logon (/L) needs a terminal on standard input and output.";
+  } else if (const std::string problem = TerminalDrawingProblem(); !problem.empty()) {
+    setup.error = "/L needs a terminal to draw on: " + problem;
+    setup.exitCode = kConfigurationError;
+  }
   return setup;
 }
 

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,7 @@ void UseAs(int fd, int target) {
   UseAs(options.standardInput, STDIN_FILENO);
   UseAs(options.standardOutput, STDOUT_FILENO);
   UseAs(options.standardError, STDERR_FILENO);
+  if (options.controllingTerminal) ioctl(STDIN_FILENO, TIOCSCTTY, 0);
   for (int fd = options.passOn >= 0 ? 4 : 3; fd < 1024; ++fd)
     close(fd);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
@@ -87,7 +89,8 @@ void ScratchDir::WriteBoard() const {
         "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n");
 }
 
-void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel) const {
+void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel,
+                              int minutesLeft) const {
   std::vector<std::string> lines = {"COM1:",
                                     std::to_string(rate),
                                     "8",
@@ -105,8 +108,8 @@ void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLev
                                     std::to_string(securityLevel),
                                     "12",
                                     "01/15/95",
-                                    "3600",
-                                    "60",
+                                    std::to_string(minutesLeft * 60),
+                                    std::to_string(minutesLeft),
                                     "GR"};
   while (lines.size() < 35)
     lines.push_back("0");

@@ -23,7 +23,8 @@ class ScratchDir {
   // door.cfg (GAP, drop files here), svcfg.cfg and a post file of two posts.
   void WriteBoard() const;
   // DOOR.SYS for a caller on COM1 at the given rate.
-  void WriteDoorSys(const std::string& name, int rate, int securityLevel) const;
+  void WriteDoorSys(const std::string& name, int rate, int securityLevel,
+                    int minutesLeft = 60) const;
 
  private:
   std::filesystem::path path_;
@@ -37,6 +38,9 @@ struct DoorOptions {
   int standardOutput = -1;  // -1: /dev/null
   int standardError = -1;   // -1: /dev/null
   int passOn = -1;          // a descriptor the door gets as fd 3
+  // Standard input, a terminal, becomes the door's controlling terminal: its hang-up sends
+  // SIGHUP.
+  bool controllingTerminal = false;
 };
 
 class DoorProcess {
