@@ -3,6 +3,7 @@
 // command that starts a local logon.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <memory>
@@ -52,6 +53,17 @@ class RemoteCaller : public ::testing::Test {
     auto door = std::make_unique<DoorProcess>(options);
     close(errors_[1]);
     errors_[1] = -1;
+    return door;
+  }
+  // Starts the door with its caller on a socket it inherits (fd:3); caller is the far end.
+  std::unique_ptr<DoorProcess> StartWithCallerOnASocket(int& caller) {
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    options.passOn = pair[1];
+    options.environment["SCRIVLET_COM1"] = "fd:3";
+    auto door = Start();
+    close(pair[1]);
+    caller = pair[0];
     return door;
   }
   // The caller goes through the board; the door ends and the post file holds the new post.

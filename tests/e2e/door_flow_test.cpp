@@ -44,14 +44,10 @@ TEST_F(RemoteCaller, ThroughATcpConnection) {
 }
 
 TEST_F(RemoteCaller, OnAnInheritedSocket) {
-  int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  options.passOn = pair[1];
-  options.environment["SCRIVLET_COM1"] = "fd:3";
-  auto door = Start();
-  close(pair[1]);
-  ExpectThePostSaved(*door, {pair[0]});
-  close(pair[0]);
+  int caller = -1;
+  auto door = StartWithCallerOnASocket(caller);
+  ExpectThePostSaved(*door, {caller});
+  close(caller);
 }
 
 TEST_F(RemoteCaller, OnAPty) {
@@ -180,6 +176,29 @@ TEST(SysopTerminal, F9EndsTheWaitForACaller) {
   terminal.Keys("F9");
   EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
+}
+
+// Only F9 ends that wait: the sysop's other keys leave the door waiting for its caller.
+TEST(SysopTerminal, OtherKeysLeaveTheWaitForACaller) {
+  ScratchDir dir;
+  dir.WriteBoard();
+  dir.WriteDoorSys("Test Caller", 38400, 20);
+  const int port = FreePort();
+  const std::string command =
+      "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
+  TmuxSession terminal(dir.path().string(), command, 80, 25);
+  ASSERT_TRUE(terminal.WaitForScreen("[F9] Quit Door")) << terminal.Screen();
+  // Keys that would do no harm to the session if they were read after the caller came.
+  for (const char* key : {"F6", "Home", "F7", "Home"})
+    terminal.Keys(key);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the waiting door reads them
+  const int caller = ConnectTo(port);
+  ASSERT_GE(caller, 0);
+  Transcript seen(caller);
+  GoThroughTheBoard(seen, {caller});
+  EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
+  close(caller);
 }
 
 TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {

@@ -52,17 +52,13 @@ TEST_F(RemoteCaller, OnASocketIsServedOnWhenTheSysopsTerminalHangsUp) {
   DoorTerminal terminal;
   terminal.UseFor(options);
   options.environment["TERM"] = "xterm";
-  int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  options.passOn = pair[1];
-  options.environment["SCRIVLET_COM1"] = "fd:3";
-  auto door = Start();
-  close(pair[1]);
+  int caller = -1;
+  auto door = StartWithCallerOnASocket(caller);
   Transcript sysopScreen(terminal.master);
   ASSERT_TRUE(sysopScreen.WaitFor("Time Left", kStepMs)) << sysopScreen.text();
   terminal.HangUp();
-  ExpectThePostSaved(*door, {pair[0]});
-  close(pair[0]);
+  ExpectThePostSaved(*door, {caller});
+  close(caller);
 }
 
 }  // namespace

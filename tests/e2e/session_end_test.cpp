@@ -24,16 +24,12 @@ class EndOfSession : public RemoteCaller, public ::testing::WithParamInterface<S
 
 TEST_P(EndOfSession, IsToldOnStandardErrorInOneLine) {
   dir.WriteDoorSys("Test Caller", 38400, 20, GetParam().minutesLeft);
-  int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  options.passOn = pair[1];
-  options.environment["SCRIVLET_COM1"] = "fd:3";
-  auto door = Start();
-  close(pair[1]);
-  Transcript seen(pair[0]);
-  GetParam().act(*door, seen, pair[0]);
+  int caller = -1;
+  auto door = StartWithCallerOnASocket(caller);
+  Transcript seen(caller);
+  GetParam().act(*door, seen, caller);
   EXPECT_EQ(door->Wait(kStepMs), 0);
-  close(pair[0]);
+  close(caller);
   const std::string errors = Errors();
   const std::string expected =
       std::string("scrivlet: end of session: Test Caller, node 1, 0 min, ") + GetParam().reason +

@@ -47,9 +47,13 @@ TEST(Shell, RunsOnTheClearedWindowBelowTheHintAndTheScreenComesBackWhole) {
   EXPECT_EQ(shell.find("Ada Lovelace"), std::string::npos) << shell;
   EXPECT_NE(shell.find("Time Left"), std::string::npos) << shell;
 
-  terminal.Text("echo left-by-the-shell");
+  // Well below the prompt, on rows the door's screen leaves blank: only a whole repaint
+  // clears it.
+  terminal.Text(
+      "x=shell; for i in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15; do echo; done; "
+      "echo left-by-the-$x");
   terminal.Keys("Enter");
-  ASSERT_TRUE(terminal.WaitForScreen("shellprompt:", 2000)) << terminal.Screen();
+  ASSERT_TRUE(terminal.WaitForScreen("left-by-the-shell")) << terminal.Screen();
   terminal.Text("exit");
   terminal.Keys("Enter");
   ASSERT_TRUE(terminal.WaitForScreen("Ada Lovelace")) << terminal.Screen();

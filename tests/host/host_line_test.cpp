@@ -211,14 +211,9 @@ TEST_F(TelnetLine, DoublesIacOnTheWayOut) {
 }
 
 TEST(PtyLine, CarrierIsTheOtherSideBeingOpen) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  grantpt(master);
-  unlockpt(master);
   LineForm form;
-  form.kind = LineKind::kPath;
-  form.path = ptsname(master);
-  form.text = form.path;
+  const int master = OpenPty(form);
+  ASSERT_GE(master, 0);
   OpenContext context;
   HostLine line(form, "SCRIVLET_COM2", context);
   line.Open();

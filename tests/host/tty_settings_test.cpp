@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "host/host_line.h"
+#include "host/line_test_support.h"
 
 namespace host {
 namespace {
@@ -31,14 +32,9 @@ INSTANTIATE_TEST_SUITE_P(Rates, StandardSpeed,
 
 // The driver sets the rate before it raises DTR, which is when the line opens.
 TEST(PtyRate, SetBeforeTheLineOpensIsAppliedWhenItOpens) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  grantpt(master);
-  unlockpt(master);
   LineForm form;
-  form.kind = LineKind::kPath;
-  form.path = ptsname(master);
-  form.text = form.path;
+  const int master = OpenPty(form);
+  ASSERT_GE(master, 0);
   OpenContext context;
   HostLine line(form, "SCRIVLET_COM2", context);
   line.SetRate(2400);
