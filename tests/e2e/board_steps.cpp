@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+
+#include "e2e/tmux_session.h"
 
 namespace e2e {
 
@@ -16,6 +19,16 @@ void GoThroughTheBoard(Transcript& seen, const CallerEnd& caller) {
   Send(caller.fd, "Hello from the e2e test" + caller.enter + "Second line here" + caller.enter);
   ASSERT_TRUE(seen.WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen.text();
   Send(caller.fd, "y");
+}
+
+void DialAndPost(TmuxSession& terminal, const ScratchDir& dir, int port) {
+  const int caller = ConnectTo(port);
+  ASSERT_GE(caller, 0);
+  Transcript seen(caller);
+  GoThroughTheBoard(seen, {caller});
+  EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
+  close(caller);
 }
 
 int OpenPtyMaster(std::string& slavePath) {

@@ -29,6 +29,12 @@ struct CallerEnd {
 // Title, board, a post and the save question, as a caller goes through them.
 void GoThroughTheBoard(Transcript& seen, const CallerEnd& caller);
 
+class TmuxSession;
+
+// A caller dials the door listening on port in terminal and posts; the door ends with 0 and the
+// post is saved.
+void DialAndPost(TmuxSession& terminal, const ScratchDir& dir, int port);
+
 // A pty's master end, with the path of its other end.
 int OpenPtyMaster(std::string& slavePath);
 

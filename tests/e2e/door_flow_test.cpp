@@ -192,13 +192,7 @@ TEST(SysopTerminal, OtherKeysLeaveTheWaitForACaller) {
   for (const char* key : {"F6", "Home", "F7", "Home"})
     terminal.Keys(key);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the waiting door reads them
-  const int caller = ConnectTo(port);
-  ASSERT_GE(caller, 0);
-  Transcript seen(caller);
-  GoThroughTheBoard(seen, {caller});
-  EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
-  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
-  close(caller);
+  DialAndPost(terminal, dir, port);
 }
 
 TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {

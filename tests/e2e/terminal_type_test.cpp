@@ -29,15 +29,9 @@ TEST_P(UndrawableTerminal, IsToldAndARemoteSessionRunsOn) {
                        Term() + " SCRIVLET_COM1=listen:" + std::to_string(port) + " " +
                            SCRIVLET_BINARY + " door.cfg",
                        80, 25);
-  const int caller = ConnectTo(port);
-  ASSERT_GE(caller, 0);
-  Transcript seen(caller);
-  GoThroughTheBoard(seen, {caller});
-  EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
-  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
+  DialAndPost(terminal, dir, port);
   const std::string shown = terminal.ScreenAndHistory();
   EXPECT_NE(shown.find(Term()), std::string::npos) << shown;
-  close(caller);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, UndrawableTerminal, ::testing::Values("nosuchterm", "dumb"),

@@ -1,13 +1,9 @@
 #pragma once
 // A caller's end of a socketpair or a pty, for the line tests.
-#include <fcntl.h>
 #include <poll.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <string>
-
-#include "host/line_form.h"
 
 namespace host {
 
@@ -22,17 +18,6 @@ inline std::string ReadAvailable(int fd, int timeoutMs = 50) {
     if (got <= 0) return data;
     data.append(buffer, static_cast<std::size_t>(got));
   }
-}
-
-// A pty's master end, ready for its other end to be opened as a line: form names that end.
-inline int OpenPty(LineForm& form) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  grantpt(master);
-  unlockpt(master);
-  form.kind = LineKind::kPath;
-  form.path = master >= 0 ? ptsname(master) : "";
-  form.text = form.path;
-  return master;
 }
 
 inline void WriteAll(int fd, const std::string& data) {
