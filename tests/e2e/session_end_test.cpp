@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
 
 #include "e2e/board_steps.h"
@@ -61,6 +62,25 @@ INSTANTIATE_TEST_SUITE_P(
                       SessionEnd{"LostCarrier", 60, HangUpMidPost, "lost carrier", false},
                       SessionEnd{"TimeLimit", 0, Nothing, "time limit", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RemoteCaller, FileErrorEndIsToldWithItsNumber) {
+  std::filesystem::remove(dir.path() / "scriv.dat");
+  std::filesystem::create_directory(dir.path() / "scriv.dat");
+  int caller = -1;
+  auto door = StartWithCallerOnASocket(caller);
+  // The board shows no posts; saving one cannot replace the post file.
+  Transcript seen(caller);
+  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  Send(caller, "yFirst line\rSecond line\ry");
+  const std::optional<int> exitCode = door->Wait(kStepMs);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_NE(*exitCode, 0);
+  const std::string line = "scrivlet: end of session: Test Caller, node 1, 0 min, file error " +
+                           std::to_string(*exitCode) + ", no post saved\n";
+  const std::string errors = Errors();
+  EXPECT_NE(errors.find(line), std::string::npos) << errors;
+  close(caller);
+}
 
 TEST_F(RemoteCaller, WhoseLineIsStandardErrorGetsNoEndOfSessionLine) {
   int pair[2];
