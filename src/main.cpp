@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "console/console_commands.h"
 #include "host/host_line.h"
 #include "host/host_setup.h"
 #include "host/linux_host.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     host::WriteUsage(std::cout);
     return 0;
   }
+  if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   const host::HostSetup setup = host::ReadHostSetup(words);
   if (!setup.error.empty()) {
     std::cerr << "scrivlet: " << setup.error << std::endl;
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
   pc::Machine::MakeCurrent(&machine);
   std::string fault;
   const int exitCode = RunDoor(fault);
-  linuxHost.Finish();
+  linuxHost.Finish(exitCode);
   pc::Machine::MakeCurrent(nullptr);
   if (!fault.empty()) std::cerr << "scrivlet: " << fault << std::endl;
   return exitCode;

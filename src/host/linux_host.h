@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/door_consoles.h"
 #include "host/host_line.h"
 #include "host/line_device.h"
 #include "host/sysop_terminal.h"
@@ -40,8 +41,9 @@ class LinuxHost : public pc::Host {
   void SysopMessage(const std::string& line) override;
   void Bell() override;
 
-  // At exit: the rest of the output, every line released, the terminal left readable.
-  void Finish();
+  // At exit: the rest of the output, every line released, consoles told, the terminal left
+  // readable.
+  void Finish(int exitCode);
 
  private:
   void Settle(bool doorWaits);
@@ -49,6 +51,8 @@ class LinuxHost : public pc::Host {
   void AnswerSignals();
   void FlushLines();
   void Draw(bool evenIfRecent);
+  bool CursorHidden() const;
+  void ServeConsoles(bool evenIfRecent);
   void TellSysop(const std::string& text);
   // Reads the sysop's keys while a line waits for its caller: true for F9.
   bool SysopEndsWait();
@@ -60,6 +64,7 @@ class LinuxHost : public pc::Host {
   WallClock clock_;
   OpenContext context_;
   SysopTerminal terminal_;
+  console::DoorConsoles consoles_;
   pc::Machine* machine_ = nullptr;
   std::vector<HostLine*> lines_;
   TerminalOwner owner_;
