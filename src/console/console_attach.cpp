@@ -49,6 +49,8 @@ class Console {
 
   int Run(ConsoleConnection& door) {
     if (!terminal_.Start()) return Fail("cannot use this terminal (is TERM right?)");
+    // The first screen may have come with the welcome.
+    AnswerWaitingMessages(door);
     while (!ended_) {
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {door.fd(), POLLIN, 0}};
       if (poll(fds, 2, -1) < 0) continue;
@@ -85,6 +87,10 @@ class Console {
       Lose("the connection to the door is lost");
       return;
     }
+    AnswerWaitingMessages(door);
+  }
+
+  void AnswerWaitingMessages(ConsoleConnection& door) {
     while (!ended_) {
       const std::optional<Frame> frame = door.Next();
       if (!frame) break;

@@ -1,0 +1,296 @@
+// The sysop's console on a door started headless as a board starts it: the caller on a socket,
+// no terminal, a console attached from a tmux pane.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "e2e/caller_screen.h"
+#include "e2e/door_process.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kStepMs = 5000;
+constexpr int kTextRows = 23;
+const char* const kQuestion = "Enter a Scrivlet? (Y/";
+
+bool WaitForPath(const std::filesystem::path& path, int timeoutMs = kStepMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::string ScreenRow(const std::string& screen, int row) {
+  std::size_t start = 0;
+  for (int skipped = 1; skipped < row && start != std::string::npos; ++skipped)
+    start = screen.find('\n', start) == std::string::npos ? std::string::npos
+                                                          : screen.find('\n', start) + 1;
+  if (start == std::string::npos) return "";
+  std::string line = screen.substr(start, screen.find('\n', start) - start);
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+int ConnectUnix(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The output of a command run with this run directory.
+std::string Output(const std::string& command, const std::filesystem::path& runDir) {
+  std::string output;
+  const std::string line = "SCRIVLET_RUN_DIR='" + runDir.string() + "' " + command + " 2>&1";
+  if (FILE* pipe = popen(line.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
+}
+
+class Console : public ::testing::Test {
+ protected:
+  Console() : runDir(dir.path() / "run") {
+    dir.WriteBoard();
+    dir.WriteDoorSys("Test Caller", 38400, 20);
+  }
+  ~Console() override {
+    for (int fd : callers)
+      close(fd);
+  }
+
+  // A door with its caller on a socket; the caller's end is returned.
+  std::unique_ptr<DoorProcess> StartDoor(int& caller,
+                                         std::map<std::string, std::string> environment = {}) {
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    DoorOptions options;
+    options.arguments = {"door.cfg"};
+    options.directory = dir.path();
+    options.passOn = pair[1];
+    options.environment = std::move(environment);
+    options.environment["SCRIVLET_COM1"] = "fd:3";
+    options.environment.try_emplace("SCRIVLET_RUN_DIR", runDir.string());
+    auto door = std::make_unique<DoorProcess>(options);
+    close(pair[1]);
+    caller = pair[0];
+    callers.push_back(caller);
+    return door;
+  }
+  std::unique_ptr<TmuxSession> Attach(const std::string& target, int rows = 25) {
+    return std::make_unique<TmuxSession>(
+        dir.path().string(),
+        "env SCRIVLET_RUN_DIR=" + runDir.string() + " " + SCRIVLET_BINARY + " --attach " + target,
+        80, rows);
+  }
+  std::string Socket(const std::string& name = "node1") const { return (runDir / name).string(); }
+
+  ScratchDir dir;
+  std::filesystem::path runDir;
+  std::vector<int> callers;
+};
+
+TEST_F(Console, ShowsTheCallersScreenAndTheStatusLineAndServesTheSysopsKeys) {
+  int caller;
+  auto door = StartDoor(caller);
+  Transcript seen(caller);
+  ASSERT_TRUE(seen.WaitFor(kQuestion, kStepMs)) << seen.text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto console = Attach(Socket());
+  ASSERT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  ASSERT_TRUE(console->WaitForScreen("Time Left : 60")) << console->Screen();
+
+  CallerScreen callerScreen(80, 25);
+  callerScreen.Feed(seen.text());
+  const std::string screen = console->Screen();
+  // A row of exactly 80 characters before CR LF takes one row more on the door's screen, which
+  // wraps at once, than on the emulator, which wraps late: the rows in use are compared.
+  std::vector<std::string> consoleRows;
+  std::vector<std::string> callerRows;
+  for (int row = 1; row <= kTextRows; ++row) {
+    if (!ScreenRow(screen, row).empty()) consoleRows.push_back(ScreenRow(screen, row));
+    if (!callerScreen.RowText(row).empty()) callerRows.push_back(callerScreen.RowText(row));
+  }
+  EXPECT_EQ(consoleRows, callerRows);
+  EXPECT_NE(ScreenRow(screen, 24).find("Test Caller"), std::string::npos) << screen;
+
+  console->Keys("F7");
+  EXPECT_TRUE(console->WaitForScreen("Time Left : 65")) << console->Screen();
+  console->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  EXPECT_EQ(console->WaitForEnd(), 0);
+  EXPECT_TRUE(console->WaitForScreen("has ended with exit code 0")) << console->Screen();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+}
+
+TEST_F(Console, ChatsWithTheCallerBothWaysOnEveryConsole) {
+  int caller;
+  auto door = StartDoor(caller);
+  Transcript seen(caller);
+  ASSERT_TRUE(seen.WaitFor(kQuestion, kStepMs)) << seen.text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto first = Attach(Socket());
+  auto second = Attach("1");
+  ASSERT_TRUE(first->WaitForScreen(kQuestion)) << first->Screen();
+  ASSERT_TRUE(second->WaitForScreen(kQuestion)) << second->Screen();
+
+  first->Keys("F10");
+  ASSERT_TRUE(seen.WaitFor("Chat mode entered", kStepMs)) << seen.text();
+  first->Text("hello caller");
+  ASSERT_TRUE(seen.WaitFor("hello caller", kStepMs)) << seen.text();
+  Send(caller, "hello sysop");
+  for (TmuxSession* console : {first.get(), second.get()}) {
+    EXPECT_TRUE(console->WaitForScreen("hello caller")) << console->Screen();
+    EXPECT_TRUE(console->WaitForScreen("hello sysop")) << console->Screen();
+  }
+  second->Keys("Escape");
+  second->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  for (TmuxSession* console : {first.get(), second.get()})
+    EXPECT_EQ(console->WaitForEnd(), 0);
+}
+
+TEST_F(Console, CtrlRightBracketLeavesTheDoorRunning) {
+  int caller;
+  auto door = StartDoor(caller);
+  Transcript seen(caller);
+  ASSERT_TRUE(seen.WaitFor(kQuestion, kStepMs)) << seen.text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto console = Attach(Socket());
+  ASSERT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  console->Keys("C-]");
+  EXPECT_EQ(console->WaitForEnd(), 0);
+  EXPECT_TRUE(console->WaitForScreen("the door runs on")) << console->Screen();
+  EXPECT_EQ(door->Wait(300), std::nullopt);
+  EXPECT_TRUE(WaitForPath(Socket(), 0));
+}
+
+// What a console may send that is no protocol: each closes that console only.
+struct BrokenConsole {
+  const char* what;
+  std::string bytes;
+};
+
+class BrokenConsoles : public Console, public ::testing::WithParamInterface<BrokenConsole> {};
+
+TEST_P(BrokenConsoles, CloseThatConsoleOnlyAndTheCallerIsServed) {
+  int caller;
+  auto door = StartDoor(caller);
+  Transcript seen(caller);
+  ASSERT_TRUE(seen.WaitFor(kQuestion, kStepMs)) << seen.text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto watching = Attach(Socket());
+  ASSERT_TRUE(watching->WaitForScreen(kQuestion)) << watching->Screen();
+
+  const int broken = ConnectUnix(Socket());
+  ASSERT_GE(broken, 0);
+  Send(broken, GetParam().bytes);
+  close(broken);
+
+  Send(caller, "y");
+  ASSERT_TRUE(seen.WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen.text();
+  EXPECT_TRUE(watching->WaitForScreen("Begin your 2 line Scrivlet")) << watching->Screen();
+  watching->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  EXPECT_EQ(watching->WaitForEnd(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, BrokenConsoles,
+    ::testing::Values(BrokenConsole{"KilledMidHello", std::string("H\0\2\1", 4)},
+                      BrokenConsole{"KilledMidKeys", std::string("H\0\2\1\1K\0\x10"
+                                                                 "ab",
+                                                                 10)},
+                      BrokenConsole{"UnknownType", std::string("Z\0\0", 3)},
+                      BrokenConsole{"OverlongMessage", std::string("K\xFF\xFF", 3)},
+                      BrokenConsole{"KeysBeforeHello", std::string("K\0\1\x44", 4)},
+                      BrokenConsole{"DoorsOwnMessage", std::string("S\0\0", 3)}),
+    [](const ::testing::TestParamInfo<BrokenConsole>& info) { return info.param.what; });
+
+TEST_F(Console, RefusesAConsoleOfAnotherVersionWithAClearMessage) {
+  int caller;
+  auto door = StartDoor(caller);
+  ASSERT_TRUE(WaitForPath(Socket()));
+  const int fd = ConnectUnix(Socket());
+  ASSERT_GE(fd, 0);
+  Send(fd, std::string("H\0\2\x63\1", 5));
+  Transcript answer(fd);
+  EXPECT_TRUE(answer.WaitFor("this door speaks console protocol version 1, the console version 99"))
+      << answer.text();
+  answer.ReadToEnd(kStepMs);
+  close(fd);
+}
+
+TEST_F(Console, RefusesAConsoleOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's console needs root to start";
+  int caller;
+  auto door = StartDoor(caller);
+  ASSERT_TRUE(WaitForPath(Socket()));
+  // The run directory keeps others out; a link in an open directory lets one reach the socket
+  // so that the door's own check is what refuses.
+  const std::filesystem::path open = dir.path() / "open";
+  std::filesystem::create_directory(open);
+  chmod(dir.path().c_str(), 0755);
+  chmod(open.c_str(), 0755);
+  ASSERT_EQ(link(Socket().c_str(), (open / "door").c_str()), 0);
+  chmod((open / "door").c_str(), 0777);
+  const std::string output =
+      Output("setpriv --reuid=65534 --regid=65534 --clear-groups " + std::string(SCRIVLET_BINARY) +
+                 " --attach " + (open / "door").string() + " </dev/null; echo exit=$?",
+             runDir);
+  EXPECT_NE(output.find("only from its own user and root"), std::string::npos) << output;
+  EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
+  Transcript seen(caller);
+  Send(caller, "y");
+  EXPECT_TRUE(seen.WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen.text();
+}
+
+TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
+  int firstCaller;
+  int secondCaller;
+  auto first = StartDoor(firstCaller);
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto second = StartDoor(secondCaller);
+  const std::string secondSocket = Socket("node1-" + std::to_string(second->pid()));
+  ASSERT_TRUE(WaitForPath(secondSocket));
+
+  const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
+  for (const auto& [pid, socket] :
+       {std::pair{first->pid(), Socket()}, std::pair{second->pid(), secondSocket}}) {
+    const std::size_t end = list.find(" " + socket + "\n");
+    ASSERT_NE(end, std::string::npos) << list;
+    const std::size_t start = list.rfind('\n', end) + 1;
+    const std::string line = list.substr(start, end - start);
+    EXPECT_EQ(line.rfind("1 ", 0), 0u) << line;
+    EXPECT_NE(line.find(" " + std::to_string(pid) + " "), std::string::npos) << line;
+    EXPECT_NE(line.find("Test Caller"), std::string::npos) << line;
+    EXPECT_NE(line.find(" 60 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" no "), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace e2e
