@@ -138,13 +138,13 @@ int AttachConsole(const std::optional<std::string>& target) {
     std::cerr << "scrivlet: " << chosen.problem << std::endl;
     return 1;
   }
-  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::cerr << "scrivlet: --attach needs a terminal on standard input and output" << std::endl;
-    return 1;
-  }
   ConsoleConnection door;
   if (const std::string problem = door.Open(chosen.path, Purpose::kAttach); !problem.empty()) {
     std::cerr << "scrivlet: " << problem << std::endl;
+    return 1;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::cerr << "scrivlet: --attach needs a terminal on standard input and output" << std::endl;
     return 1;
   }
   Console console;

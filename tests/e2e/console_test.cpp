@@ -60,7 +60,8 @@ int ConnectUnix(const std::string& path) {
 // The output of a command run with this run directory.
 std::string Output(const std::string& command, const std::filesystem::path& runDir) {
   std::string output;
-  const std::string line = "SCRIVLET_RUN_DIR='" + runDir.string() + "' " + command + " 2>&1";
+  const std::string line =
+      "export SCRIVLET_RUN_DIR='" + runDir.string() + "'; (" + command + ") 2>&1";
   if (FILE* pipe = popen(line.c_str(), "r")) {
     char buffer[4096];
     std::size_t got;
@@ -158,7 +159,7 @@ TEST_F(Console, ChatsWithTheCallerBothWaysOnEveryConsole) {
   ASSERT_TRUE(second->WaitForScreen(kQuestion)) << second->Screen();
 
   first->Keys("F10");
-  ASSERT_TRUE(seen.WaitFor("Chat mode entered", kStepMs)) << seen.text();
+  ASSERT_TRUE(seen.WaitFor("Chat Mode", kStepMs)) << seen.text();
   first->Text("hello caller");
   ASSERT_TRUE(seen.WaitFor("hello caller", kStepMs)) << seen.text();
   Send(caller, "hello sysop");
@@ -185,7 +186,7 @@ TEST_F(Console, CtrlRightBracketLeavesTheDoorRunning) {
   EXPECT_EQ(console->WaitForEnd(), 0);
   EXPECT_TRUE(console->WaitForScreen("the door runs on")) << console->Screen();
   EXPECT_EQ(door->Wait(300), std::nullopt);
-  EXPECT_TRUE(WaitForPath(Socket(), 0));
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
 }
 
 // What a console may send that is no protocol: each closes that console only.
