@@ -59,17 +59,7 @@ int ConnectUnix(const std::string& path) {
 
 // The output of a command run with this run directory.
 std::string Output(const std::string& command, const std::filesystem::path& runDir) {
-  std::string output;
-  const std::string line =
-      "export SCRIVLET_RUN_DIR='" + runDir.string() + "'; (" + command + ") 2>&1";
-  if (FILE* pipe = popen(line.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      output.append(buffer, got);
-    pclose(pipe);
-  }
-  return output;
+  return CommandOutput("export SCRIVLET_RUN_DIR='" + runDir.string() + "'; (" + command + ") 2>&1");
 }
 
 class Console : public ::testing::Test {
@@ -109,23 +99,34 @@ class Console : public ::testing::Test {
   }
   std::string Socket(const std::string& name = "node1") const { return (runDir / name).string(); }
 
+  // A door whose caller has come to the board's question, its socket in place.
+  void StartAtTheQuestion() {
+    door = StartDoor(caller);
+    seen = std::make_unique<Transcript>(caller);
+    ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
+    ASSERT_TRUE(WaitForPath(Socket()));
+  }
+  std::unique_ptr<TmuxSession> AttachShowingTheQuestion(const std::string& target) {
+    auto console = Attach(target);
+    EXPECT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+    return console;
+  }
+
   ScratchDir dir;
   std::filesystem::path runDir;
   std::vector<int> callers;
+  std::unique_ptr<DoorProcess> door;
+  int caller = -1;
+  std::unique_ptr<Transcript> seen;
 };
 
 TEST_F(Console, ShowsTheCallersScreenAndTheStatusLineAndServesTheSysopsKeys) {
-  int caller;
-  auto door = StartDoor(caller);
-  Transcript seen(caller);
-  ASSERT_TRUE(seen.WaitFor(kQuestion, kStepMs)) << seen.text();
-  ASSERT_TRUE(WaitForPath(Socket()));
-  auto console = Attach(Socket());
-  ASSERT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = AttachShowingTheQuestion(Socket());
   ASSERT_TRUE(console->WaitForScreen("Time Left : 60")) << console->Screen();
 
   CallerScreen callerScreen(80, 25);
-  callerScreen.Feed(seen.text());
+  callerScreen.Feed(seen->text());
   const std::string screen = console->Screen();
   // A row of exactly 80 characters before CR LF takes one row more on the door's screen, which
   // wraps at once, than on the emulator, which wraps late: the rows in use are compared.
@@ -148,20 +149,14 @@ TEST_F(Console, ShowsTheCallersScreenAndTheStatusLineAndServesTheSysopsKeys) {
 }
 
 TEST_F(Console, ChatsWithTheCallerBothWaysOnEveryConsole) {
-  int caller;
-  auto door = StartDoor(caller);
-  Transcript seen(caller);
-  ASSERT_TRUE(seen.WaitFor(kQuestion, kStepMs)) << seen.text();
-  ASSERT_TRUE(WaitForPath(Socket()));
-  auto first = Attach(Socket());
-  auto second = Attach("1");
-  ASSERT_TRUE(first->WaitForScreen(kQuestion)) << first->Screen();
-  ASSERT_TRUE(second->WaitForScreen(kQuestion)) << second->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto first = AttachShowingTheQuestion(Socket());
+  auto second = AttachShowingTheQuestion("1");
 
   first->Keys("F10");
-  ASSERT_TRUE(seen.WaitFor("Chat Mode", kStepMs)) << seen.text();
+  ASSERT_TRUE(seen->WaitFor("Chat Mode", kStepMs)) << seen->text();
   first->Text("hello caller");
-  ASSERT_TRUE(seen.WaitFor("hello caller", kStepMs)) << seen.text();
+  ASSERT_TRUE(seen->WaitFor("hello caller", kStepMs)) << seen->text();
   Send(caller, "hello sysop");
   for (TmuxSession* console : {first.get(), second.get()}) {
     EXPECT_TRUE(console->WaitForScreen("hello caller")) << console->Screen();
@@ -175,13 +170,8 @@ TEST_F(Console, ChatsWithTheCallerBothWaysOnEveryConsole) {
 }
 
 TEST_F(Console, CtrlRightBracketLeavesTheDoorRunning) {
-  int caller;
-  auto door = StartDoor(caller);
-  Transcript seen(caller);
-  ASSERT_TRUE(seen.WaitFor(kQuestion, kStepMs)) << seen.text();
-  ASSERT_TRUE(WaitForPath(Socket()));
-  auto console = Attach(Socket());
-  ASSERT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = AttachShowingTheQuestion(Socket());
   console->Keys("C-]");
   EXPECT_EQ(console->WaitForEnd(), 0);
   EXPECT_TRUE(console->WaitForScreen("the door runs on")) << console->Screen();
@@ -198,13 +188,8 @@ struct BrokenConsole {
 class BrokenConsoles : public Console, public ::testing::WithParamInterface<BrokenConsole> {};
 
 TEST_P(BrokenConsoles, CloseThatConsoleOnlyAndTheCallerIsServed) {
-  int caller;
-  auto door = StartDoor(caller);
-  Transcript seen(caller);
-  ASSERT_TRUE(seen.WaitFor(kQuestion, kStepMs)) << seen.text();
-  ASSERT_TRUE(WaitForPath(Socket()));
-  auto watching = Attach(Socket());
-  ASSERT_TRUE(watching->WaitForScreen(kQuestion)) << watching->Screen();
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto watching = AttachShowingTheQuestion(Socket());
 
   const int broken = ConnectUnix(Socket());
   ASSERT_GE(broken, 0);
@@ -212,7 +197,7 @@ TEST_P(BrokenConsoles, CloseThatConsoleOnlyAndTheCallerIsServed) {
   close(broken);
 
   Send(caller, "y");
-  ASSERT_TRUE(seen.WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen.text();
+  ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
   EXPECT_TRUE(watching->WaitForScreen("Begin your 2 line Scrivlet")) << watching->Screen();
   watching->Keys("F9");
   EXPECT_EQ(door->Wait(kStepMs), 0);
@@ -232,9 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<BrokenConsole>& info) { return info.param.what; });
 
 TEST_F(Console, RefusesAConsoleOfAnotherVersionWithAClearMessage) {
-  int caller;
-  auto door = StartDoor(caller);
-  ASSERT_TRUE(WaitForPath(Socket()));
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
   const int fd = ConnectUnix(Socket());
   ASSERT_GE(fd, 0);
   Send(fd, std::string("H\0\2\x63\1", 5));
@@ -247,9 +230,7 @@ TEST_F(Console, RefusesAConsoleOfAnotherVersionWithAClearMessage) {
 
 TEST_F(Console, RefusesAConsoleOfAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "another user's console needs root to start";
-  int caller;
-  auto door = StartDoor(caller);
-  ASSERT_TRUE(WaitForPath(Socket()));
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
   // The run directory keeps others out; a link in an open directory lets one reach the socket
   // so that the door's own check is what refuses.
   const std::filesystem::path open = dir.path() / "open";
@@ -264,9 +245,8 @@ TEST_F(Console, RefusesAConsoleOfAnotherUser) {
              runDir);
   EXPECT_NE(output.find("only from its own user and root"), std::string::npos) << output;
   EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
-  Transcript seen(caller);
   Send(caller, "y");
-  EXPECT_TRUE(seen.WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen.text();
+  EXPECT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
 }
 
 TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
