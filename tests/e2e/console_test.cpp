@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -271,6 +273,114 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
     EXPECT_NE(line.find(" 60 "), std::string::npos) << line;
     EXPECT_NE(line.find(" no "), std::string::npos) << line;
   }
+}
+
+TEST_F(Console, AConsoleThatStopsReadingHoldsNothingUp) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  const int stuck = ConnectUnix(Socket());
+  ASSERT_GE(stuck, 0);
+  Send(stuck, std::string("H\0\2\1\1", 5));
+  // The caller writes many screens' worth while the console takes nothing.
+  Send(caller, "y");
+  ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  for (int line = 0; line < 2; ++line) {
+    for (int word = 0; word < 60; ++word)
+      Send(caller, "x");
+    Send(caller, "\r");
+  }
+  ASSERT_TRUE(seen->WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen->text();
+  Send(caller, "y");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  close(stuck);
+}
+
+// A run directory the door must not use: it runs on without a socket and says why.
+struct UnfitRunDirectory {
+  const char* what;
+  void (*make)(const std::filesystem::path& runDir);
+};
+
+class UnfitRunDirectories : public Console,
+                            public ::testing::WithParamInterface<UnfitRunDirectory> {};
+
+TEST_P(UnfitRunDirectories, LeaveTheDoorWithoutASocket) {
+  if (geteuid() != 0 && std::string(GetParam().what) == "AnotherUsers")
+    GTEST_SKIP() << "giving a directory away needs root";
+  GetParam().make(runDir);
+  int errors[2];
+  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+  DoorOptions options;
+  options.arguments = {"door.cfg"};
+  options.directory = dir.path();
+  options.standardError = errors[1];
+  options.environment = {{"SCRIVLET_COM1", "stdio"}, {"SCRIVLET_RUN_DIR", runDir.string()}};
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  options.standardInput = pair[1];
+  options.standardOutput = pair[1];
+  DoorProcess unfit(options);
+  close(errors[1]);
+  close(pair[1]);
+  callers.push_back(pair[0]);
+  Transcript callerSeen(pair[0]);
+  Transcript told(errors[0]);
+  EXPECT_TRUE(told.WaitFor("no console can attach to this door")) << told.text();
+  EXPECT_NE(told.text().find(runDir.string()), std::string::npos) << told.text();
+  ASSERT_TRUE(callerSeen.WaitFor(kQuestion, kStepMs)) << callerSeen.text();
+  Send(pair[0], "n");
+  EXPECT_EQ(unfit.Wait(kStepMs), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(runDir / "node1")));
+  close(errors[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, UnfitRunDirectories,
+    ::testing::Values(UnfitRunDirectory{"OthersMayEnter",
+                                        [](const std::filesystem::path& runDir) {
+                                          std::filesystem::create_directory(runDir);
+                                          chmod(runDir.c_str(), 0711);
+                                        }},
+                      UnfitRunDirectory{"AnotherUsers",
+                                        [](const std::filesystem::path& runDir) {
+                                          std::filesystem::create_directory(runDir);
+                                          chmod(runDir.c_str(), 0700);
+                                          [[maybe_unused]] const int changed =
+                                              chown(runDir.c_str(), 65534, 65534);
+                                        }},
+                      UnfitRunDirectory{"ALinkToADirectory",
+                                        [](const std::filesystem::path& runDir) {
+                                          const std::filesystem::path real =
+                                              runDir.parent_path() / "real";
+                                          std::filesystem::create_directory(real);
+                                          chmod(real.c_str(), 0700);
+                                          std::filesystem::create_directory_symlink(real, runDir);
+                                        }},
+                      UnfitRunDirectory{"AFile",
+                                        [](const std::filesystem::path& runDir) {
+                                          std::ofstream(runDir) << "not a directory";
+                                        }}),
+    [](const ::testing::TestParamInfo<UnfitRunDirectory>& info) { return info.param.what; });
+
+TEST_F(Console, IsOffWhenTheSysopSaysSo) {
+  door = StartDoor(caller, {{"SCRIVLET_CONSOLE", "off"}});
+  Transcript callerSeen(caller);
+  ASSERT_TRUE(callerSeen.WaitFor(kQuestion, kStepMs)) << callerSeen.text();
+  EXPECT_FALSE(std::filesystem::exists(runDir));
+}
+
+TEST_F(Console, ReplacesTheSocketOfADoorThatWasKilled) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  kill(door->pid(), SIGKILL);
+  door->Wait(kStepMs);
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+  int next;
+  auto nextDoor = StartDoor(next);
+  Transcript nextSeen(next);
+  ASSERT_TRUE(nextSeen.WaitFor(kQuestion, kStepMs)) << nextSeen.text();
+  auto console = AttachShowingTheQuestion(Socket());
+  console->Keys("F9");
+  EXPECT_EQ(nextDoor->Wait(kStepMs), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
 }
 
 }  // namespace
