@@ -93,11 +93,11 @@ class Console : public ::testing::Test {
     callers.push_back(caller);
     return door;
   }
-  std::unique_ptr<TmuxSession> Attach(const std::string& target, int rows = 25) {
+  std::unique_ptr<TmuxSession> Attach(const std::string& target, int columns = 80, int rows = 25) {
     return std::make_unique<TmuxSession>(
         dir.path().string(),
         "env SCRIVLET_RUN_DIR=" + runDir.string() + " " + SCRIVLET_BINARY + " --attach " + target,
-        80, rows);
+        columns, rows);
   }
   std::string Socket(const std::string& name = "node1") const { return (runDir / name).string(); }
 
@@ -382,6 +382,32 @@ TEST_F(Console, ReplacesTheSocketOfADoorThatWasKilled) {
   EXPECT_EQ(nextDoor->Wait(kStepMs), 0);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
 }
+
+// A console's terminal size: 80x24 shows the text rows and the first status row.
+struct ConsoleSize {
+  const char* what;
+  int columns;
+  int rows;
+  const char* shown;
+};
+
+class ConsoleSizes : public Console, public ::testing::WithParamInterface<ConsoleSize> {};
+
+TEST_P(ConsoleSizes, ShowTheScreenOrSayTheTerminalIsTooSmall) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = Attach(Socket(), GetParam().columns, GetParam().rows);
+  EXPECT_TRUE(console->WaitForScreen(GetParam().shown)) << console->Screen();
+  console->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleSizes,
+                         ::testing::Values(ConsoleSize{"EightyByTwentyFour", 80, 24, "Test Caller"},
+                                           ConsoleSize{"OneColumnShort", 79, 24, "too small"},
+                                           ConsoleSize{"TwoRowsShort", 80, 23, "too small"}),
+                         [](const ::testing::TestParamInfo<ConsoleSize>& info) {
+                           return info.param.what;
+                         });
 
 }  // namespace
 }  // namespace e2e
