@@ -13,7 +13,7 @@ std::optional<int> RunConsoleCommand(const std::vector<std::string>& words) {
   if (words[0] == "--attach" && words.size() <= 2)
     return AttachConsole(words.size() == 2 ? std::optional<std::string>(words[1]) : std::nullopt);
   std::cerr << "scrivlet: usage: scrivlet --attach [NODE|SOCKET] | --list" << std::endl;
-  return 2;
+  return 1;
 }
 
 }  // namespace console
