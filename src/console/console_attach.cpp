@@ -1,6 +1,8 @@
 #include "console/console_attach.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +45,35 @@ class MirroredScreen {
   bool cursorHidden_ = false;
 };
 
+// This terminal while a shell of the door runs for it: raw, the shell's pty does the rest.
+class ShellTerminal {
+ public:
+  bool running() const { return running_; }
+  void Begin() {
+    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios raw = saved_;
+    cfmakeraw(&raw);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    running_ = true;
+  }
+  void Show(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+      if (written <= 0) return;
+      done += static_cast<std::size_t>(written);
+    }
+  }
+  void End() {
+    if (running_) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+    running_ = false;
+  }
+
+ private:
+  termios saved_{};
+  bool running_ = false;
+};
+
 class Console {
  public:
   Console() : terminal_([this](uint8_t code) { Press(code); }) {}
@@ -52,12 +83,14 @@ class Console {
     // The first screen may have come with the welcome.
     AnswerWaitingMessages(door);
     while (!ended_) {
+      TellSize(door);
       pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {door.fd(), POLLIN, 0}};
       if (poll(fds, 2, -1) < 0) continue;
       if (fds[0].revents & (POLLHUP | POLLERR)) Leave("");
-      if (fds[0].revents & POLLIN) TakeKeys(door);
+      if (fds[0].revents & POLLIN) shell_.running() ? TypeIntoShell(door) : TakeKeys(door);
       if (fds[1].revents) TakeDoorMessages(door);
     }
+    shell_.End();
     terminal_.Stop(mirror_.screen());
     if (!farewell_.empty()) std::cout << farewell_ << std::endl;
     return exitCode_;
@@ -71,6 +104,26 @@ class Console {
     else if (!ended_)
       keys_ += static_cast<char>(code);
     afterExtended_ = code == 0 && !afterExtended_;
+  }
+
+  // The door sizes the pty of a shell for this console by it.
+  void TellSize(ConsoleConnection& door) {
+    winsize window{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || window.ws_col == 0) return;
+    if (window.ws_col == toldSize_.ws_col && window.ws_row == toldSize_.ws_row) return;
+    toldSize_ = window;
+    if (!door.Send(EncodeSize(window.ws_col, window.ws_row)))
+      Lose("the connection to the door is lost");
+  }
+
+  void TypeIntoShell(ConsoleConnection& door) {
+    char buffer[4096];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) return Leave("");
+    const std::string typed(buffer, static_cast<std::size_t>(got));
+    if (typed.find(static_cast<char>(kLeaveKey)) != std::string::npos)
+      return Leave("The console is closed; the door runs on.");
+    if (!door.Send(Encode(Message::kShellInput, typed))) Lose("the connection to the door is lost");
   }
 
   void TakeKeys(ConsoleConnection& door) {
@@ -101,6 +154,16 @@ class Console {
 
   void Answer(const Frame& frame) {
     if (frame.type == Message::kEnd) return Leave(frame.payload);
+    if (frame.type == Message::kShellBegins) {
+      terminal_.Suspend();
+      return shell_.Begin();
+    }
+    if (frame.type == Message::kShellOutput) return shell_.Show(frame.payload);
+    if (frame.type == Message::kShellEnds) {
+      shell_.End();
+      terminal_.Resume();
+      return;
+    }
     const std::optional<ScreenUpdate> update =
         frame.type == Message::kScreen ? DecodeScreen(frame.payload) : std::nullopt;
     if (!update) return Lose("the door sent what no console understands");
@@ -122,6 +185,8 @@ class Console {
   }
 
   MirroredScreen mirror_;
+  ShellTerminal shell_;
+  winsize toldSize_{};
   host::SysopTerminal terminal_;
   std::string keys_;
   bool afterExtended_ = false;

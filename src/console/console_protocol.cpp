@@ -9,8 +9,9 @@ constexpr std::size_t kScreenFixedBytes = 1 + 1 + 1 + 4;
 constexpr uint8_t kCursorHiddenFlag = 1;
 
 bool KnownType(uint8_t type) {
-  for (Message known : {Message::kHello, Message::kKeys, Message::kWelcome, Message::kRefused,
-                        Message::kScreen, Message::kEnd})
+  for (Message known : {Message::kHello, Message::kKeys, Message::kSize, Message::kShellInput,
+                        Message::kWelcome, Message::kRefused, Message::kScreen, Message::kEnd,
+                        Message::kShellBegins, Message::kShellOutput, Message::kShellEnds})
     if (type == static_cast<uint8_t>(known)) return true;
   return false;
 }
@@ -54,6 +55,21 @@ std::string EncodeHello(Purpose purpose) {
   PutNumber(payload, kProtocolVersion, 1);
   PutNumber(payload, static_cast<uint8_t>(purpose), 1);
   return Encode(Message::kHello, payload);
+}
+
+std::string EncodeSize(int columns, int rows) {
+  std::string payload;
+  PutNumber(payload, static_cast<uint32_t>(columns), 2);
+  PutNumber(payload, static_cast<uint32_t>(rows), 2);
+  return Encode(Message::kSize, payload);
+}
+
+std::optional<ConsoleSize> DecodeSize(const std::string& payload) {
+  if (payload.size() != 4) return std::nullopt;
+  const ConsoleSize size{static_cast<int>(GetNumber(payload, 0, 2)),
+                         static_cast<int>(GetNumber(payload, 2, 2))};
+  if (size.columns == 0 || size.rows == 0) return std::nullopt;
+  return size;
 }
 
 std::string EncodeWelcome(const DoorFacts& facts) {

@@ -15,13 +15,18 @@ inline constexpr std::size_t kMaxPayload = 8192;
 
 enum class Message : uint8_t {
   // Console to door.
-  kHello = 'H',  // version, purpose
-  kKeys = 'K',   // BIOS key bytes: a code, or 0 then a scan code
+  kHello = 'H',       // version, purpose
+  kKeys = 'K',        // BIOS key bytes: a code, or 0 then a scan code
+  kSize = 'Z',        // the console's columns and rows
+  kShellInput = 'I',  // bytes typed into the console's shell
   // Door to console.
-  kWelcome = 'W',  // version, then the door's facts
-  kRefused = 'R',  // why, as text
-  kScreen = 'S',   // the whole text screen
-  kEnd = 'E',      // why the door ended, as text
+  kWelcome = 'W',      // version, then the door's facts
+  kRefused = 'R',      // why, as text
+  kScreen = 'S',       // the whole text screen
+  kEnd = 'E',          // why the door ended, as text
+  kShellBegins = 'P',  // the console's shell runs: its terminal is the shell's now
+  kShellOutput = 'O',  // bytes the shell wrote
+  kShellEnds = 'Q',    // the shell has ended: the screen follows
 };
 
 enum class Purpose : uint8_t { kAttach = 1, kList = 2 };
@@ -57,6 +62,12 @@ struct DoorFacts {
 };
 
 std::string EncodeHello(Purpose purpose);
+std::string EncodeSize(int columns, int rows);
+struct ConsoleSize {
+  int columns = 80;
+  int rows = 24;
+};
+std::optional<ConsoleSize> DecodeSize(const std::string& payload);
 std::string EncodeWelcome(const DoorFacts& facts);
 std::optional<DoorFacts> DecodeWelcome(const std::string& payload);
 

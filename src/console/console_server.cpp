@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstring>
 
+#include "console/console_shell.h"
 #include "console/console_socket.h"
 #include "console/run_directory.h"
+#include "pc/keyboard.h"
 
 namespace console {
 
@@ -117,6 +119,7 @@ void ConsoleServer::Accept() {
       continue;
     }
     Console console;
+    console.id = nextId_++;
     console.fd = fd;
     consoles_.push_back(std::move(console));
   }
@@ -145,13 +148,48 @@ void ConsoleServer::Answer(Console& console, const Frame& frame, const PressKey&
                            const Facts& facts) {
   const bool greeted = console.attached || console.closeWhenSent;
   if (frame.type == Message::kHello && !greeted) return Greet(console, frame.payload, facts);
-  if (frame.type == Message::kKeys && console.attached) {
-    for (char code : frame.payload)
-      press(static_cast<uint8_t>(code));
+  if (frame.type == Message::kKeys && console.attached) return Press(console, frame.payload, press);
+  const std::optional<ConsoleSize> size =
+      frame.type == Message::kSize && console.attached ? DecodeSize(frame.payload) : std::nullopt;
+  if (size) {
+    console.size = *size;
     return;
   }
   // Anything else is no console speaking this protocol.
   console.closed = true;
+}
+
+void ConsoleServer::Press(Console& console, const std::string& codes, const PressKey& press) {
+  for (char code : codes) {
+    const uint8_t byte = static_cast<uint8_t>(code);
+    if (console.afterExtended && byte == pc::scan::kAltD) shellAsker_ = console.id;
+    console.afterExtended = byte == 0 && !console.afterExtended;
+    press(byte);
+  }
+}
+
+bool ConsoleServer::ShellAsked() const {
+  return std::any_of(consoles_.begin(), consoles_.end(), [this](const Console& console) {
+    return console.id == shellAsker_ && !console.closed;
+  });
+}
+
+bool ConsoleServer::RunShell(const std::string& path) {
+  const auto asker =
+      std::find_if(consoles_.begin(), consoles_.end(),
+                   [this](const Console& console) { return console.id == shellAsker_; });
+  shellAsker_ = 0;
+  if (asker == consoles_.end()) return false;
+  Console& console = *asker;
+  const ShellEnd end =
+      RunShellForConsole(path, {console.fd, console.reader, console.out, console.size},
+                         static_cast<int>(kStallLimitMs));
+  console.closed = end.consoleGone;
+  if (!end.consoleGone) {
+    Queue(console, Encode(Message::kShellEnds, ""));
+    console.screenSent = false;
+  }
+  return end.ran;
 }
 
 void ConsoleServer::Greet(Console& console, const std::string& payload, const Facts& facts) {

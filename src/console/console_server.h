@@ -41,12 +41,19 @@ class ConsoleServer {
   // a change goes out now rather than with the next frame.
   void Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,
              const PressKey& press, const Facts& facts);
+  // A console pressed Alt+D: the door's next shell is that console's.
+  bool ShellAsked() const;
+  // Runs the shell on a pty for the console that asked; false when it could not be run.
+  bool RunShell(const std::string& path);
   // The last screen and why the door ends to every console, then the socket goes.
   void Finish(const pc::TextScreen& screen, bool cursorHidden, const std::string& reason);
 
  private:
   struct Console {
+    int id = 0;
     int fd = -1;
+    ConsoleSize size;
+    bool afterExtended = false;
     FrameReader reader;
     std::string out;
     bool attached = false;
@@ -64,6 +71,7 @@ class ConsoleServer {
   void Read(Console& console, const PressKey& press, const Facts& facts);
   void Answer(Console& console, const Frame& frame, const PressKey& press, const Facts& facts);
   void Greet(Console& console, const std::string& payload, const Facts& facts);
+  void Press(Console& console, const std::string& codes, const PressKey& press);
   void Update(Console& console, const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent);
   void Write(Console& console);
   void Queue(Console& console, const std::string& message);
@@ -76,6 +84,8 @@ class ConsoleServer {
   dev_t socketDevice_ = 0;
   ino_t socketInode_ = 0;
   std::vector<Console> consoles_;
+  int nextId_ = 1;
+  int shellAsker_ = 0;
 };
 
 }  // namespace console

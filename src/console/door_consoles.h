@@ -20,6 +20,8 @@ class DoorConsoles {
 
   void AddWaits(std::vector<pollfd>& fds) const { server_.AddWaits(fds); }
   void Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent);
+  bool ShellAsked() const { return server_.ShellAsked(); }
+  bool RunShell(const std::string& path) { return server_.RunShell(path); }
   void Finish(const pc::Machine& machine, bool cursorHidden, int exitCode);
 
  private:

@@ -189,6 +189,12 @@ void LinuxHost::Pause(int milliseconds) {
 
 bool LinuxHost::RunProgram(const std::string& path, const std::string& /*arguments*/) {
   Settle(true);
+  // Alt+D came from a console: the shell is that console's.
+  if (consoles_.ShellAsked()) {
+    FlushLines();
+    ServeConsoles(true);
+    return consoles_.RunShell(path);
+  }
   if (!SysopSeesScreen()) return false;
   FlushLines();
   Draw(true);

@@ -409,5 +409,37 @@ INSTANTIATE_TEST_SUITE_P(Console, ConsoleSizes,
                            return info.param.what;
                          });
 
+TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
+  door = StartDoor(caller, {{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}});
+  seen = std::make_unique<Transcript>(caller);
+  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto console = AttachShowingTheQuestion(Socket());
+  auto watching = AttachShowingTheQuestion(Socket());
+
+  console->Keys("M-d");
+  ASSERT_TRUE(seen->WaitFor("Your sysop has dropped to DOS", kStepMs)) << seen->text();
+  ASSERT_TRUE(console->WaitForScreen("shell>")) << console->Screen();
+  console->Text("echo relayed-$((6*7))");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen("relayed-42")) << console->Screen();
+  console->Resize(100, 30);
+  console->Text("stty size");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen("30 100")) << console->Screen();
+  EXPECT_EQ(watching->Screen().find("relayed-42"), std::string::npos) << watching->Screen();
+
+  console->Text("exit");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  const std::size_t afterShell = seen->text().size();
+  Send(caller, "y");
+  ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  EXPECT_GT(seen->text().size(), afterShell);
+  EXPECT_TRUE(console->WaitForScreen("Begin your 2 line Scrivlet")) << console->Screen();
+  console->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+}
+
 }  // namespace
 }  // namespace e2e
