@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 #include "console/console_shell.h"
 #include "console/console_socket.h"
 #include "console/run_directory.h"
+#include "console/steady_time.h"
 #include "pc/keyboard.h"
 
 namespace console {
@@ -20,12 +20,6 @@ namespace {
 
 constexpr std::size_t kReadChunk = 4096;
 const char* const kNotYourDoor = "this door takes consoles only from its own user and root";
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 bool PeerMayAttach(int fd) {
   ucred peer{};

@@ -9,9 +9,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
+
+#include "console/steady_time.h"
 
 namespace console {
 
@@ -21,12 +22,6 @@ constexpr std::size_t kChunk = 4096;
 constexpr std::size_t kMostQueued = 64 * 1024;
 constexpr int kExitCannotRun = 127;
 constexpr int kHangupGraceMs = 2000;
-
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 void SetSize(int master, ConsoleSize size) {
   winsize window{};
