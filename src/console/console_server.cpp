@@ -86,11 +86,18 @@ void ConsoleServer::AddWaits(std::vector<pollfd>& fds) const {
 void ConsoleServer::Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,
                           const PressKey& press, const Facts& facts) {
   if (!listening()) return;
-  Accept();
-  for (Console& console : consoles_) {
-    Read(console, press, facts);
+  // One look at every socket at once: a door that waits wakes often, mostly for nothing here.
+  std::vector<pollfd> fds;
+  AddWaits(fds);
+  poll(fds.data(), fds.size(), 0);
+  if (fds.front().revents) Accept();
+  for (std::size_t index = 0; index < consoles_.size(); ++index) {
+    Console& console = consoles_[index];
+    const bool known = index + 1 < fds.size();
+    if (!known || fds[index + 1].revents & (POLLIN | POLLHUP | POLLERR))
+      Read(console, press, facts);
     Update(console, screen, cursorHidden, evenIfRecent);
-    Write(console);
+    if (!console.out.empty()) Write(console);
   }
   DropClosed();
 }
