@@ -19,6 +19,7 @@ namespace console {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+constexpr int kMostAtOnce = 16;
 const char* const kNotYourDoor = "this door takes consoles only from its own user and root";
 
 bool PeerMayAttach(int fd) {
@@ -109,7 +110,8 @@ void ConsoleServer::DropClosed() {
 }
 
 void ConsoleServer::Accept() {
-  for (;;) {
+  // Bounded, like reading: a flood of connections cannot keep the door here.
+  for (int taken = 0; taken < kMostAtOnce; ++taken) {
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     if (!PeerMayAttach(fd)) {
@@ -128,7 +130,8 @@ void ConsoleServer::Accept() {
 
 void ConsoleServer::Read(Console& console, const PressKey& press, const Facts& facts) {
   char buffer[kReadChunk];
-  while (!console.closed) {
+  // A console that sends without pause gets its turn again at the next wake.
+  for (int chunk = 0; chunk < kMostAtOnce && !console.closed; ++chunk) {
     const ssize_t got = recv(console.fd, buffer, sizeof buffer, MSG_DONTWAIT);
     if (got < 0 && (errno == EAGAIN || errno == EINTR)) break;
     if (got <= 0) {

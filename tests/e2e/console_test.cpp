@@ -8,6 +8,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -292,6 +293,32 @@ TEST_F(Console, AConsoleThatStopsReadingHoldsNothingUp) {
   Send(caller, "y");
   EXPECT_EQ(door->Wait(kStepMs), 0);
   close(stuck);
+}
+
+TEST_F(Console, AConsoleThatSendsWithoutPauseHoldsNothingUp) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  const int flooding = ConnectUnix(Socket());
+  ASSERT_GE(flooding, 0);
+  Send(flooding, std::string("H\0\2\1\1", 5));
+  std::atomic<bool> done = false;
+  std::thread flood([&] {
+    // Key messages without keys, as fast as the socket takes them.
+    const std::string nothing = std::string("K\0\0", 3) + std::string("K\0\0", 3);
+    const std::string burst = [&] {
+      std::string many;
+      for (int copy = 0; copy < 1000; ++copy)
+        many += nothing;
+      return many;
+    }();
+    while (!done)
+      if (send(flooding, burst.data(), burst.size(), MSG_NOSIGNAL) < 0) break;
+  });
+  Send(caller, "y");
+  EXPECT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  done = true;
+  shutdown(flooding, SHUT_RDWR);
+  flood.join();
+  close(flooding);
 }
 
 // A run directory the door must not use: it runs on without a socket and says why.
