@@ -6,12 +6,11 @@ Runs the built door in a scratch copy of examples/ with its caller on a local so
 console speaking the console protocol on the door's socket:
     bench/measure_console.py build/scrivlet
 """
-import os, shutil, socket, statistics, struct, subprocess, sys, tempfile, time
+import os, socket, statistics, struct, sys, time
 
-def cpu_seconds(pid):
-    with open(f"/proc/{pid}/stat") as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+sys.dont_write_bytecode = True  # no cache files left beside the scripts
+from door_under_measure import (cpu_seconds, door_with_caller, ms_since, read_until_quiet,
+                                send_key)
 
 def read_until(sock, text, timeout=5):
     sock.settimeout(timeout)
@@ -19,14 +18,6 @@ def read_until(sock, text, timeout=5):
     while text not in data:
         data += sock.recv(65536)
     return data
-
-def read_until_quiet(sock, quiet):
-    sock.settimeout(quiet)
-    try:
-        while sock.recv(65536):
-            pass
-    except socket.timeout:
-        pass
 
 class Console:
     def __init__(self, path):
@@ -64,28 +55,14 @@ def percentile(values, fraction):
     return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
 
 def main():
-    binary = os.path.abspath(sys.argv[1])
-    examples = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
-    work = tempfile.mkdtemp(prefix="scrivlet-measure-")
-    for name in ("door.cfg", "svcfg.cfg", "scriv.dat", "DOOR.SYS"):
-        shutil.copy(os.path.join(examples, name), work)
-    run_dir = os.path.join(work, "run")
-    probe = socket.socket(); probe.bind(("127.0.0.1", 0)); port = probe.getsockname()[1]; probe.close()
-    env = dict(os.environ, SCRIVLET_COM1=f"listen:{port}", SCRIVLET_RUN_DIR=run_dir)
-    door = subprocess.Popen([binary, "door.cfg"], cwd=work, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        for _ in range(100):
-            try:
-                caller = socket.create_connection(("127.0.0.1", port)); break
-            except OSError:
-                time.sleep(0.05)
+    with door_with_caller(sys.argv[1]) as (door, caller, work):
         read_until(caller, b"Press any Key")
+        socket_path = os.path.join(work, "run", "node1")
         for _ in range(100):
-            if os.path.exists(os.path.join(run_dir, "node1")):
+            if os.path.exists(socket_path):
                 break
             time.sleep(0.05)
-        console = Console(os.path.join(run_dir, "node1"))
+        console = Console(socket_path)
         console.drain(0.5)
         before = cpu_seconds(door.pid)
         time.sleep(10)
@@ -100,13 +77,10 @@ def main():
         console.drain(0.2)
         echoes, screens = [], []
         for _ in range(50):
-            start = time.perf_counter()
-            caller.sendall(b"x")
-            caller.settimeout(2)
-            caller.recv(1)
-            echoes.append((time.perf_counter() - start) * 1000)
+            start = send_key(caller)
+            echoes.append(ms_since(start))
             console.next_screen()
-            screens.append((time.perf_counter() - start) * 1000)
+            screens.append(ms_since(start))
             read_until_quiet(caller, 0.02)
             console.drain(0.02)
         for name, values in (("caller's echo", echoes), ("console's screen", screens)):
@@ -114,10 +88,5 @@ def main():
                   f"p99 {percentile(values, 0.99):.2f} ms over {len(values)} keys")
         door.terminate()
         print(f"exit code after SIGTERM: {door.wait(timeout=5)}")
-        caller.close()
-    finally:
-        if door.poll() is None:
-            door.kill()
-        shutil.rmtree(work, ignore_errors=True)
 
 main()
