@@ -11,6 +11,7 @@
 
 #include "console/console_connection.h"
 #include "console/door_finder.h"
+#include "host/cp437.h"
 #include "host/sysop_terminal.h"
 
 namespace console {
@@ -153,7 +154,7 @@ class Console {
   }
 
   void Answer(const Frame& frame) {
-    if (frame.type == Message::kEnd) return Leave(frame.payload);
+    if (frame.type == Message::kEnd) return Leave(host::Cp437ToUtf8(frame.payload));
     if (frame.type == Message::kShellBegins) {
       terminal_.Suspend();
       return shell_.Begin();

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "console/console_socket.h"
+#include "host/cp437.h"
 
 namespace console {
 
@@ -31,7 +32,8 @@ std::string ConsoleConnection::Open(const std::string& path, Purpose purpose) {
   if (!Send(EncodeHello(purpose))) return WhyClosedAtOnce();
   const std::optional<Frame> answer = WaitForFrame(kWelcomeWaitMs);
   if (!answer) return broken() ? path + " is no door's console socket" : WhyClosedAtOnce();
-  if (answer->type == Message::kRefused) return "the door refused this console: " + answer->payload;
+  if (answer->type == Message::kRefused)
+    return "the door refused this console: " + host::Cp437ToUtf8(answer->payload);
   const std::optional<DoorFacts> facts =
       answer->type == Message::kWelcome ? DecodeWelcome(answer->payload) : std::nullopt;
   if (!facts) return path + " is no door's console socket";

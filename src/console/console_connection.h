@@ -1,6 +1,7 @@
 #pragma once
 // A console's connection to one door: connected, greeted with the protocol's hello and
-// welcomed, then a stream of the door's messages.
+// welcomed, then a stream of the door's messages. Texts from the socket are shown as CP437
+// glyphs, so none of their bytes can act on the console's terminal.
 #include <optional>
 #include <string>
 

@@ -6,6 +6,7 @@
 #include "console/console_connection.h"
 #include "console/door_finder.h"
 #include "console/run_directory.h"
+#include "host/cp437.h"
 
 namespace console {
 
@@ -14,8 +15,8 @@ namespace {
 std::string Line(const DoorFacts& facts, const std::string& path) {
   char line[160];
   std::snprintf(line, sizeof line, "%-5d %-8d %-25s %6d %6d %-8s ", facts.node, facts.pid,
-                facts.callerName.substr(0, 25).c_str(), facts.minutesOn, facts.minutesLeft,
-                facts.consoles > 0 ? "yes" : "no");
+                host::Cp437ToUtf8(facts.callerName.substr(0, 25)).c_str(), facts.minutesOn,
+                facts.minutesLeft, facts.consoles > 0 ? "yes" : "no");
   return line + path;
 }
 

@@ -468,5 +468,33 @@ TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
   EXPECT_EQ(door->Wait(kStepMs), 0);
 }
 
+// Whatever listens on a socket the sysop names may answer anything: its text reaches the
+// sysop's terminal as glyphs only.
+TEST_F(Console, ShowsTheTextOfAnyDoorAsGlyphsOnly) {
+  std::filesystem::create_directory(runDir);
+  const std::string path = Socket("impostor");
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  listen(listener, 1);
+  std::thread impostor([listener] {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    char hello[5];
+    [[maybe_unused]] const ssize_t got = recv(fd, hello, sizeof hello, MSG_WAITALL);
+    const std::string text = "\x1B]0;title\a\x1B[2J";
+    Send(fd, "R" + std::string(1, '\0') + static_cast<char>(text.size()) + text);
+    close(fd);
+  });
+  const std::string output =
+      Output(std::string(SCRIVLET_BINARY) + " --attach " + path + "; echo exit=$?", runDir);
+  impostor.join();
+  close(listener);
+  EXPECT_EQ(output.find('\x1B'), std::string::npos) << output;
+  EXPECT_NE(output.find("refused this console: \u2190]0;title"), std::string::npos) << output;
+  EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
+}
+
 }  // namespace
 }  // namespace e2e
