@@ -32,8 +32,10 @@ void TelnetCodec::Offer() {
 }
 
 void TelnetCodec::Decode(const char* bytes, std::size_t size, std::string& data) {
+  outsideSubnegotiations_.clear();
+  subnegotiations_.Filter(bytes, size, outsideSubnegotiations_);
   decoded_ = &data;
-  telnet_recv(telnet_, bytes, size);
+  telnet_recv(telnet_, outsideSubnegotiations_.data(), outsideSubnegotiations_.size());
   decoded_ = nullptr;
 }
 
@@ -60,7 +62,7 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
       codec.send_(event->data.buffer, event->data.size);
       break;
     default:
-      break;  // commands, negotiation results and subnegotiations carry nothing for the door
+      break;  // commands and negotiation results carry nothing for the door
   }
 }
 

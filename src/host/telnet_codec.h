@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "host/subnegotiation_filter.h"
+
 struct telnet_t;
 union telnet_event_t;
 
@@ -31,6 +33,8 @@ class TelnetCodec {
 
   std::function<void(const char*, std::size_t)> send_;
   telnet_t* telnet_;
+  SubnegotiationFilter subnegotiations_;
+  std::string outsideSubnegotiations_;
   std::string* decoded_ = nullptr;
   bool afterCr_ = false;
 };

@@ -193,6 +193,36 @@ TEST_F(TelnetLine, FiltersTheCallersBytes) {
   EXPECT_EQ(ReadAvailable(caller()), "\xFF\xFE\x18\xFF\xFC\x1F");  // DONT TTYPE, WONT NAWS
 }
 
+// Whatever its length and however the reads cut it, a subnegotiation gives the door nothing.
+class LongSubnegotiation : public TelnetLine, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LongSubnegotiation, IsDroppedWhole) {
+  line_->Open();
+  const std::string stream = "a\xFF\xFA\x18"s + std::string(GetParam(), 'A') +
+                             "\xFF\xFF\r\x1B[2Jtyped inside\xFF\xF0"
+                             "b\xFF\xFA\x18\x01\xFF\xF0"
+                             "c"s;
+  std::string got;
+  // A caller's writes and the door's reads rarely meet at the subnegotiation's ends.
+  for (std::size_t from = 0; from < stream.size(); from += 1000) {
+    WriteAll(caller(), stream.substr(from, 1000));
+    got += Drain(*line_);
+  }
+  EXPECT_EQ(got, "abc");
+  EXPECT_TRUE(line_->Carrier());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongSubnegotiation,
+                         ::testing::Values(0u, 100u, 16'383u, 16'384u, 70'000u));
+
+TEST_F(TelnetLine, OptionNamedLikeTheSubnegotiationCommandIsNoSubnegotiation) {
+  line_->Open();
+  WriteAll(caller(),
+           "\xFF\xFD\xFA"
+           "after"s);  // DO option 250
+  EXPECT_EQ(Drain(*line_), "after");
+}
+
 TEST_F(TelnetLine, CrNulSplitOverTwoReadsIsOneCr) {
   line_->Open();
   WriteAll(caller(), "x\r");
