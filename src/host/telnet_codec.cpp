@@ -16,8 +16,10 @@ const telnet_telopt_t kOptions[] = {
 
 }  // namespace
 
-TelnetCodec::TelnetCodec(std::function<void(const char*, std::size_t)> send)
-    : send_(std::move(send)), telnet_(telnet_init(kOptions, OnEvent, 0, this)) {}
+TelnetCodec::TelnetCodec(Sink send, Sink reply)
+    : send_(std::move(send)),
+      reply_(std::move(reply)),
+      telnet_(telnet_init(kOptions, OnEvent, 0, this)) {}
 
 TelnetCodec::~TelnetCodec() {
   telnet_free(telnet_);
@@ -59,7 +61,7 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
       codec.TakeData(event->data.buffer, event->data.size);
       break;
     case TELNET_EV_SEND:
-      codec.send_(event->data.buffer, event->data.size);
+      (codec.decoded_ ? codec.reply_ : codec.send_)(event->data.buffer, event->data.size);
       break;
     default:
       break;  // commands and negotiation results carry nothing for the door
