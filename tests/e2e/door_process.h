@@ -39,6 +39,11 @@ struct DoorOptions {
   int passOn = -1;          // a descriptor the door gets as fd 3
 };
 
+// The door on the board's files in dir, with its caller on a listen: line (telnet or not).
+DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet = false);
+// The shell command that starts it so, for a terminal.
+std::string ListenLineCommand(int port);
+
 class DoorProcess {
  public:
   explicit DoorProcess(const DoorOptions& options);

@@ -60,11 +60,7 @@ TEST_P(SessionEnd, EndsTheDoorAtOnceWithCodeZeroAndTheFileAsItWas) {
   dir.Write("scriv.dat", kThreePosts);
   dir.WriteDoorSys("Test Caller", 38400, 20);
   const int port = FreePort();
-  DoorOptions options;
-  options.arguments = {"door.cfg"};
-  options.directory = dir.path();
-  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
-  DoorProcess door(options);
+  DoorProcess door(OnListenLine(dir, port));
   const int caller = ConnectTo(port);
   ASSERT_GE(caller, 0);
   Transcript seen(caller);
@@ -106,26 +102,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 // In split-screen chat the door watches the line all along: no key may ever come again.
 TEST(SessionEndAtTheSysopsTerminal, CallerWhoHangsUpInChatEndsTheDoorWithTheCarrierMessage) {
-  ScratchDir dir;
-  dir.WriteBoard();
-  dir.WriteDoorSys("Test Caller", 38400, 20);
-  const int port = FreePort();
-  const std::string command =
-      "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
-  TmuxSession terminal(dir.path().string(), command, 80, 25);
-  const int caller = ConnectTo(port);
-  ASSERT_GE(caller, 0);
-  Transcript seen(caller);
-  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-  terminal.Keys("F10");
-  ASSERT_TRUE(seen.WaitFor(" Chat Mode ", kStepMs)) << seen.text();
-  Send(caller, "bye");
-  ASSERT_TRUE(terminal.WaitForScreen("bye")) << terminal.Screen();
-  close(caller);
-  EXPECT_EQ(terminal.WaitForEnd(kExitMs), 0) << terminal.Screen();
-  EXPECT_TRUE(terminal.WaitForScreen("Loss of Carrier Detected!  Returning to BBS!"))
-      << terminal.Screen();
-  EXPECT_EQ(dir.Read("scriv.dat").find("bye"), std::string::npos);
+  SysopAndCaller both;
+  ASSERT_TRUE(both.OpenChatAtThePostQuestion());
+  Send(both.caller, "bye");
+  ASSERT_TRUE(both.terminal->WaitForScreen("bye")) << both.terminal->Screen();
+  close(both.caller);
+  both.caller = -1;
+  EXPECT_EQ(both.terminal->WaitForEnd(kExitMs), 0) << both.terminal->Screen();
+  EXPECT_TRUE(both.terminal->WaitForScreen("Loss of Carrier Detected!  Returning to BBS!"))
+      << both.terminal->Screen();
+  EXPECT_EQ(both.dir.Read("scriv.dat").find("bye"), std::string::npos);
 }
 
 }  // namespace

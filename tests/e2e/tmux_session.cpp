@@ -85,4 +85,26 @@ std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
   return std::nullopt;
 }
 
+SysopAndCaller::SysopAndCaller() : port(FreePort()) {
+  dir.WriteBoard();
+  dir.WriteDoorSys("Test Caller", 38400, 20);
+  terminal.emplace(dir.path().string(), ListenLineCommand(port), 80, 25);
+  caller = ConnectTo(port);
+  seen.emplace(caller);
+}
+
+SysopAndCaller::~SysopAndCaller() {
+  if (caller >= 0) close(caller);
+}
+
+::testing::AssertionResult SysopAndCaller::OpenChatAtThePostQuestion() {
+  constexpr int kStepMs = 5000;
+  if (caller < 0) return ::testing::AssertionFailure() << "no connection to the door";
+  if (!seen->WaitFor("Enter a Scrivlet? (Y/", kStepMs))
+    return ::testing::AssertionFailure() << seen->text();
+  terminal->Keys("F10");
+  if (!seen->WaitFor(" Chat Mode ", kStepMs)) return ::testing::AssertionFailure() << seen->text();
+  return ::testing::AssertionSuccess();
+}
+
 }  // namespace e2e
