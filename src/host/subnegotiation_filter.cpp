@@ -27,7 +27,7 @@ void SubnegotiationFilter::Filter(const char* bytes, std::size_t size, std::stri
         break;
       case State::kCommand:
         if (byte == TELNET_SB) {
-          state_ = State::kInside;
+          state_ = State::kSubnegotiationOption;
           break;
         }
         kept.push_back(static_cast<char>(kIac));
@@ -38,6 +38,9 @@ void SubnegotiationFilter::Filter(const char* bytes, std::size_t size, std::stri
       case State::kOption:
         kept.push_back(bytes[i]);
         state_ = State::kData;
+        break;
+      case State::kSubnegotiationOption:
+        state_ = State::kInside;  // any byte, 255 too, names the option
         break;
       case State::kInside:
         if (byte == kIac) state_ = State::kInsideCommand;

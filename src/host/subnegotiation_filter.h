@@ -13,7 +13,7 @@ class SubnegotiationFilter {
   void Filter(const char* bytes, std::size_t size, std::string& kept);
 
  private:
-  enum class State { kData, kCommand, kOption, kInside, kInsideCommand };
+  enum class State { kData, kCommand, kOption, kSubnegotiationOption, kInside, kInsideCommand };
 
   State state_ = State::kData;
 };

@@ -260,6 +260,15 @@ TEST_P(LongSubnegotiation, IsDroppedWhole) {
 INSTANTIATE_TEST_SUITE_P(Lengths, LongSubnegotiation,
                          ::testing::Values(0u, 100u, 16'383u, 16'384u, 70'000u));
 
+// The byte after SB names the option, whatever it is: 255 is no IAC there.
+TEST_F(TelnetLine, SubnegotiationOfOption255IsDroppedWhole) {
+  line_->Open();
+  WriteAll(caller(),
+           "a\xFF\xFA\xFF\xF0inside\xFF\xF0"
+           "b"s);
+  EXPECT_EQ(Drain(*line_), "ab");
+}
+
 TEST_F(TelnetLine, OptionNamedLikeTheSubnegotiationCommandIsNoSubnegotiation) {
   line_->Open();
   WriteAll(caller(),
