@@ -114,5 +114,13 @@ TEST(SessionEndAtTheSysopsTerminal, CallerWhoHangsUpInChatEndsTheDoorWithTheCarr
   EXPECT_EQ(both.dir.Read("scriv.dat").find("bye"), std::string::npos);
 }
 
+TEST(SessionEndAtTheSysopsTerminal, SigtermInChatEndsTheDoorWithCodeZero) {
+  SysopAndCaller both;
+  ASSERT_TRUE(both.OpenChatAtThePostQuestion());
+  kill(both.terminal->Pid(), SIGTERM);
+  EXPECT_EQ(both.terminal->WaitForEnd(kExitMs), 0) << both.terminal->Screen();
+  EXPECT_EQ(both.dir.Read("scriv.dat").find("Test Caller"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace e2e

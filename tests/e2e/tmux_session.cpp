@@ -75,6 +75,10 @@ void TmuxSession::Resize(int columns, int rows) {
   Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+int TmuxSession::Pid() {
+  return std::atoi(Tmux("display-message -p '#{pane_pid}'").c_str());
+}
+
 std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {

@@ -23,6 +23,8 @@ class TmuxSession {
   std::string Screen();
   bool WaitForScreen(const std::string& text, int timeoutMs = 5000);
   void Resize(int columns, int rows);
+  // The command's process, to send it signals.
+  int Pid();
   // The command's exit code once it has ended.
   std::optional<int> WaitForEnd(int timeoutMs = 5000);
 
