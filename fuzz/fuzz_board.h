@@ -3,6 +3,7 @@
 // holds the board's files, and the check that the post file stays what every reader expects.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -26,15 +27,21 @@ inline std::string Read(const std::string& name) {
   return content.str();
 }
 
-// Made once a process, and the process's working directory from then on.
+inline std::filesystem::path& ScratchDirectory() {
+  static std::filesystem::path directory;
+  return directory;
+}
+
+// Made once a process, and the process's working directory from then on; removed at its exit.
 inline void EnterScratchDirectory() {
-  static const bool entered = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "scrivlet-fuzz-XXXXXX").string();
-    std::filesystem::current_path(mkdtemp(pattern.data()));
-    return true;
-  }();
-  (void)entered;
+  if (!ScratchDirectory().empty()) return;
+  std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-fuzz-XXXXXX").string();
+  ScratchDirectory() = mkdtemp(pattern.data());
+  std::filesystem::current_path(ScratchDirectory());
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(ScratchDirectory(), ignored);
+  });
 }
 
 // A caller on COM1 at 38400 with ANSI, allowed to post.
