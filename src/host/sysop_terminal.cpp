@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <langinfo.h>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -39,7 +40,9 @@ int LastRowInUse(const pc::TextScreen& screen) {
 }  // namespace
 
 void PaintScreen(WINDOW* window, const pc::TextScreen& screen, Palette palette) {
-  for (int row = 1; row <= pc::TextScreen::kRows; ++row) {
+  // A window of 24 rows shows the text rows and the first status row.
+  const int rows = std::min(pc::TextScreen::kRows, getmaxy(window));
+  for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
       const CellStyle style = StyleFor(screen.AttrAt(column, row), palette);
       const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(screen.CharAt(column, row))),
@@ -102,14 +105,14 @@ bool SysopTerminal::Start() {
 }
 
 bool SysopTerminal::TooSmall() const {
-  return LINES < pc::TextScreen::kRows || COLS < pc::TextScreen::kColumns;
+  return LINES < kFewestRows || COLS < pc::TextScreen::kColumns;
 }
 
 void SysopTerminal::ShowSizeMessage() {
   erase();
   const std::string size = std::to_string(COLS) + "x" + std::to_string(LINES);
   mvaddstr(0, 0, "This terminal is too small for the door's screen:");
-  mvaddstr(1, 0, ("it is " + size + ", the screen needs 80x25.").c_str());
+  mvaddstr(1, 0, ("it is " + size + ", the screen needs 80x24 at least.").c_str());
   mvaddstr(2, 0, "The caller is served as usual.");
   curs_set(0);
 }
@@ -133,20 +136,32 @@ void SysopTerminal::Draw(const pc::TextScreen& screen, bool cursorHidden) {
     ShowSizeMessage();
   } else {
     PaintScreen(stdscr, screen, palette_);
-    move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
-    curs_set(cursorHidden ? 0 : 1);
+    if (!heldNotice_.empty()) PutNotice(heldNotice_);
+    const bool cursorShown = !cursorHidden && screen.cursorRow() <= LINES;
+    if (cursorShown) move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
+    curs_set(cursorShown ? 1 : 0);
   }
   refresh();
 }
 
 void SysopTerminal::ShowNotice(const std::string& text) {
   if (!screen_) return;
+  PutNotice(text);
+  refresh();
+}
+
+void SysopTerminal::HoldNotice(const std::string& text) {
+  heldNotice_ = text;
+  ShowNotice(text);
+}
+
+// On the last row the door's screen paints, so that its next change paints over it.
+void SysopTerminal::PutNotice(const std::string& text) {
   attrset(A_REVERSE);
-  mvaddstr(LINES - 1, 0, text.substr(0, static_cast<std::size_t>(COLS) - 1).c_str());
+  mvaddstr(std::min(LINES, pc::TextScreen::kRows) - 1, 0,
+           text.substr(0, static_cast<std::size_t>(COLS) - 1).c_str());
   clrtoeol();
   attrset(A_NORMAL);
-  refresh();
-  redrawAll_ = true;
 }
 
 void SysopTerminal::ReadKeys() {
@@ -158,6 +173,10 @@ void SysopTerminal::ReadKeys() {
     if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
       redrawAll_ = true;
       continue;
+    }
+    if (!heldNotice_.empty()) {
+      heldNotice_.clear();
+      redrawAll_ = true;
     }
     keys_.Feed({kind == KEY_CODE_YES, static_cast<uint32_t>(key)});
   }
@@ -171,12 +190,20 @@ void SysopTerminal::Beep() {
 void SysopTerminal::Suspend() {
   if (!screen_) return;
   def_prog_mode();
-  endwin();
+  // The program starts below what was drawn last, on the same screen, not the one from before
+  // the door; its keys are the terminal's plain ones.
+  keypad(stdscr, FALSE);
+  attrset(A_NORMAL);
+  curs_set(1);
+  refresh();
+  reset_shell_mode();
 }
 
 void SysopTerminal::Resume() {
   if (!screen_) return;
   reset_prog_mode();
+  keypad(stdscr, TRUE);
+  // The program wrote over the screen behind ncurses' back.
   redrawAll_ = true;
 }
 

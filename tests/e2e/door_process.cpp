@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -57,6 +59,7 @@ bool TakeLimitsAndUser(const DoorOptions& options) {
   UseAs(options.standardInput, STDIN_FILENO);
   UseAs(options.standardOutput, STDOUT_FILENO);
   UseAs(options.standardError, STDERR_FILENO);
+  if (options.controllingTerminal) ioctl(STDIN_FILENO, TIOCSCTTY, 0);
   for (int fd = options.passOn >= 0 ? 4 : 3; fd < 1024; ++fd)
     close(fd);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
@@ -102,7 +105,8 @@ void ScratchDir::WriteBoard() const {
   Write("scriv.dat", kBoardPosts);
 }
 
-void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel) const {
+void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel,
+                              int minutesLeft) const {
   std::vector<std::string> lines = {"COM1:",
                                     std::to_string(rate),
                                     "8",
@@ -120,8 +124,8 @@ void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLev
                                     std::to_string(securityLevel),
                                     "12",
                                     "01/15/95",
-                                    "3600",
-                                    "60",
+                                    std::to_string(minutesLeft * 60),
+                                    std::to_string(minutesLeft),
                                     "GR"};
   while (lines.size() < 35)
     lines.push_back("0");
@@ -130,6 +134,19 @@ void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLev
   for (const std::string& line : lines)
     content += line + "\r\n";
   Write("DOOR.SYS", content);
+}
+
+DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet) {
+  DoorOptions options;
+  options.arguments = {"door.cfg"};
+  options.directory = dir.path();
+  options.environment["SCRIVLET_COM1"] =
+      "listen:" + std::to_string(port) + (telnet ? "+telnet" : "");
+  return options;
+}
+
+std::string ListenLineCommand(int port) {
+  return "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
 }
 
 DoorProcess::DoorProcess(const DoorOptions& options) {
@@ -238,6 +255,18 @@ int ConnectTo(int port, int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (RemainingMs(deadline) > 0);
   return -1;
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
 }
 
 }  // namespace e2e

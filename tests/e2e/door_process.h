@@ -31,7 +31,8 @@ class ScratchDir {
   // door.cfg (GAP, drop files here), svcfg.cfg and a post file of two posts.
   void WriteBoard() const;
   // DOOR.SYS for a caller on COM1 at the given rate.
-  void WriteDoorSys(const std::string& name, int rate, int securityLevel) const;
+  void WriteDoorSys(const std::string& name, int rate, int securityLevel,
+                    int minutesLeft = 60) const;
 
  private:
   std::filesystem::path path_;
@@ -55,7 +56,15 @@ struct DoorOptions {
   int passOn = -1;          // a descriptor the door gets as fd 3
   std::optional<DoorUser> user;
   std::optional<rlim_t> fileSizeLimit;  // bytes that no file the door writes may grow beyond
+  // Standard input, a terminal, becomes the door's controlling terminal: its hang-up sends
+  // SIGHUP.
+  bool controllingTerminal = false;
 };
+
+// The door on the board's files in dir, with its caller on a listen: line (telnet or not).
+DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet = false);
+// The shell command that starts it so, for a terminal.
+std::string ListenLineCommand(int port);
 
 class DoorProcess {
  public:
@@ -91,6 +100,8 @@ class Transcript {
 };
 
 void Send(int fd, const std::string& bytes);
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command);
 // A socket listening on 127.0.0.1, on a port the kernel chose.
 int ListenOnLoopback(int& port);
 // A free TCP port on 127.0.0.1.

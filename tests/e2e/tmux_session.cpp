@@ -1,10 +1,15 @@
 #include "e2e/tmux_session.h"
 
+#include "e2e/door_process.h"
+
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace e2e {
@@ -28,26 +33,22 @@ int NextServerNumber() {
 TmuxSession::TmuxSession(const std::string& directory, const std::string& command, int columns,
                          int rows)
     : socket_("scrivlet-e2e-" + std::to_string(getpid()) + "-" +
-              std::to_string(NextServerNumber())) {
+              std::to_string(NextServerNumber())),
+      statusFile_((std::filesystem::temp_directory_path() / (socket_ + ".status")).string()) {
+  // tmux may show a pane as dead before it knows the exit code, or never learn it of a command
+  // that ends at once: the shell writes it down.
+  const std::string recorded = command + "; echo $? > " + Quoted(statusFile_);
   Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-       " -c " + Quoted(directory) + " " + Quoted(command) + " \\; set-option remain-on-exit on");
+       " -c " + Quoted(directory) + " " + Quoted(recorded) + " \\; set-option remain-on-exit on");
 }
 
 TmuxSession::~TmuxSession() {
   Tmux("kill-server");
+  std::filesystem::remove(statusFile_);
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) {
-  const std::string command = "tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      output.append(buffer, got);
-    pclose(pipe);
-  }
-  return output;
+  return CommandOutput("tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::Keys(const std::string& keys) {
@@ -60,6 +61,10 @@ void TmuxSession::Text(const std::string& text) {
 
 std::string TmuxSession::Screen() {
   return Tmux("capture-pane -p");
+}
+
+std::string TmuxSession::ScreenAndHistory() {
+  return Tmux("capture-pane -p -S -");
 }
 
 bool TmuxSession::WaitForScreen(const std::string& text, int timeoutMs) {
@@ -75,14 +80,48 @@ void TmuxSession::Resize(int columns, int rows) {
   Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+int TmuxSession::Pid() {
+  // The pane runs a shell that records the command's exit code: the command is its child.
+  const std::string pane = Tmux("display-message -p '#{pane_pid}'");
+  const int panePid = std::atoi(pane.c_str());
+  int child = 0;
+  std::ifstream("/proc/" + std::to_string(panePid) + "/task/" + std::to_string(panePid) +
+                "/children") >>
+      child;
+  return child > 0 ? child : panePid;
+}
+
 std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::string dead = Tmux("display-message -p '#{pane_dead} #{pane_dead_status}'");
-    if (dead.rfind("1 ", 0) == 0 && dead.size() > 2) return std::atoi(dead.c_str() + 2);
+    std::string status;
+    if (std::ifstream(statusFile_) >> status && std::isdigit(status[0]))
+      return std::atoi(status.c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return std::nullopt;
+}
+
+SysopAndCaller::SysopAndCaller() : port(FreePort()) {
+  dir.WriteBoard();
+  dir.WriteDoorSys("Test Caller", 38400, 20);
+  terminal.emplace(dir.path().string(), ListenLineCommand(port), 80, 25);
+  caller = ConnectTo(port);
+  seen.emplace(caller);
+}
+
+SysopAndCaller::~SysopAndCaller() {
+  if (caller >= 0) close(caller);
+}
+
+::testing::AssertionResult SysopAndCaller::OpenChatAtThePostQuestion() {
+  constexpr int kStepMs = 5000;
+  if (caller < 0) return ::testing::AssertionFailure() << "no connection to the door";
+  if (!seen->WaitFor("Enter a Scrivlet? (Y/", kStepMs))
+    return ::testing::AssertionFailure() << seen->text();
+  terminal->Keys("F10");
+  if (!seen->WaitFor(" Chat Mode ", kStepMs)) return ::testing::AssertionFailure() << seen->text();
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace e2e

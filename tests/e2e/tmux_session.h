@@ -1,8 +1,12 @@
 #pragma once
 // A terminal for the sysop in tests: a tmux server of its own running one command, whose screen
 // can be read and whose keys can be pressed. The server ends with the test.
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
+
+#include "e2e/door_process.h"
 
 namespace e2e {
 
@@ -17,8 +21,13 @@ class TmuxSession {
   void Keys(const std::string& keys);
   void Text(const std::string& text);
   std::string Screen();
+  // The screen with the lines scrolled off its top (tmux may resize a new pane, which pushes
+  // its first rows off).
+  std::string ScreenAndHistory();
   bool WaitForScreen(const std::string& text, int timeoutMs = 5000);
   void Resize(int columns, int rows);
+  // The command's process, to send it signals.
+  int Pid();
   // The command's exit code once it has ended.
   std::optional<int> WaitForEnd(int timeoutMs = 5000);
 
@@ -26,6 +35,22 @@ class TmuxSession {
   std::string Tmux(const std::string& arguments);
 
   std::string socket_;
+  std::string statusFile_;  // the command's exit code, written by the pane's shell
+};
+
+// The board's files, the door at the sysop's terminal and its caller on a listen: line.
+struct SysopAndCaller {
+  SysopAndCaller();
+  ~SysopAndCaller();
+  // The sysop opens split-screen chat with F10 once the caller has the post question: a failure
+  // with the caller's text when either does not show.
+  ::testing::AssertionResult OpenChatAtThePostQuestion();
+
+  ScratchDir dir;
+  int port;
+  std::optional<TmuxSession> terminal;
+  int caller = -1;
+  std::optional<Transcript> seen;
 };
 
 }  // namespace e2e
