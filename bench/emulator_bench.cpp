@@ -56,10 +56,10 @@ void BM_LocalEmulator(benchmark::State& state) {
 
 void BM_Libvterm(benchmark::State& state) {
   VTerm* vt = vterm_new(25, 80);
-  vterm_set_utf8(vt, 1);  // its 8-bit mode fails on bytes above 0x9F; these decode as U+FFFD
+  vterm_set_utf8(vt, 0);  // the board's bytes are 8-bit code-page glyphs
   VTermScreen* screen = vterm_obtain_screen(vt);
   vterm_screen_reset(screen, 1);
-  // In pieces: one call with all 16 MB overflows its stack.
+  // In pieces, as the door writes: one call with all 16 MB overflows its stack.
   for (auto _ : state)
     for (std::size_t at = 0; at < Stream().size(); at += kPieceBytes)
       vterm_input_write(vt, Stream().data() + at, std::min(kPieceBytes, Stream().size() - at));
