@@ -42,10 +42,7 @@ int RunDoor(std::string& fault) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  if (host::AsksForUsage(words)) {
-    host::WriteUsage(std::cout);
-    return 0;
-  }
+  if (host::AnswersInfoRequest(words, std::cout)) return 0;
   const host::HostSetup setup = host::ReadHostSetup(words);
   if (!setup.error.empty()) {
     std::cerr << "scrivlet: " << setup.error << std::endl;
