@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -35,8 +36,12 @@ void UseAs(int fd, int target) {
   }
 }
 
-[[noreturn]] void StartChild(const DoorOptions& options) {
+// In a session of its own, so that the test ends the door with all it started; and it dies with
+// the test program, should that be killed first.
+[[noreturn]] void StartChild(const DoorOptions& options, pid_t testProgram) {
   setsid();
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != testProgram) _exit(126);
   if (options.passOn >= 0) dup2(options.passOn, 3);
   UseAs(options.standardInput, STDIN_FILENO);
   UseAs(options.standardOutput, STDOUT_FILENO);
@@ -118,8 +123,9 @@ void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLev
 }
 
 DoorProcess::DoorProcess(const DoorOptions& options) {
+  const pid_t testProgram = getpid();
   pid_ = fork();
-  if (pid_ == 0) StartChild(options);
+  if (pid_ == 0) StartChild(options, testProgram);
 }
 
 DoorProcess::~DoorProcess() {
