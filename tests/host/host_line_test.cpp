@@ -11,6 +11,7 @@
 #include "host/line_test_support.h"
 #include "host/signals.h"
 #include "pc/machine.h"
+#include "support/param_name.h"
 #include "support/scripted_host.h"
 
 namespace host {
@@ -271,7 +272,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "cannot open /nonexistent/ttyS9: No such file or directory"},
                       std::pair{"/dev/null", "/dev/null is not a serial port or a pty"},
                       std::pair{"fd:987", "descriptor 987 is not open"},
-                      std::pair{"tcp:127.0.0.1:1", "cannot connect: Connection refused"}));
+                      std::pair{"tcp:127.0.0.1:1", "cannot connect: Connection refused"}),
+    [](const ::testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
+      return ParamName(info.param.first);
+    });
 
 TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
   InstallSignalHandlers();

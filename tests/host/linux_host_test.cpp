@@ -146,7 +146,10 @@ TEST_P(EndingSignal, EndsTheProgramAtTheNextWait) {
   EXPECT_EQ(exitProcedureRuns, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndInt, EndingSignal, ::testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(TermAndInt, EndingSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string("Sig") + sigabbrev_np(info.param);
+                         });
 
 TEST_F(HostWithLine, HangupSignalIsLostCarrier) {
   EXPECT_TRUE(line_->Carrier());
