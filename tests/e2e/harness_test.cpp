@@ -87,6 +87,8 @@ std::vector<pid_t> StartInAProgramThatIsKilled(const std::function<std::vector<p
 
 void ExpectAllEnd(const std::vector<pid_t>& started) {
   ASSERT_FALSE(started.empty());
+  for (pid_t pid : started)
+    ASSERT_GT(pid, 0) << "the harness did not start everything";
   for (pid_t pid : started) {
     EXPECT_TRUE(EndsWithin(pid, 5000)) << "process " << pid << " outlived the test program";
     if (!HasEnded(pid)) {
