@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "host/config_check.h"
 #include "host/host_line.h"
 #include "host/host_setup.h"
 #include "host/linux_host.h"
@@ -43,6 +44,7 @@ int RunDoor(std::string& fault) {
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (host::AnswersInfoRequest(words, std::cout)) return 0;
+  if (host::AsksForCheck(words)) return host::RunCheck(words, std::cout);
   const host::HostSetup setup = host::ReadHostSetup(words);
   if (!setup.error.empty()) {
     std::cerr << "scrivlet: " << setup.error << std::endl;
@@ -60,6 +62,7 @@ int main(int argc, char** argv) {
     hostLines.push_back(lines[number - 1].get());
   }
   linuxHost.Attach(machine, hostLines);
+  host::WireComIrq(machine, setup.comIrq);
 
   pc::Machine::MakeCurrent(&machine);
   std::string fault;

@@ -2,6 +2,7 @@
 
 #include "app/post_file.h"
 #include "app/settings.h"
+#include "door/config.h"
 #include "door/session.h"
 #include "door/text_file.h"
 #include "serial/com_port.h"
@@ -9,6 +10,7 @@
 
 void ResetProgramState() {
   session = {};
+  boardTypeChosen = {};
   com = {};
   ansi = {};
   heldIoError = {};

@@ -1,5 +1,7 @@
 #include "input/ansi_detect.h"
 
+#include <algorithm>
+
 #include "door/session.h"
 #include "input/control_keys.h"
 #include "pc/machine.h"
@@ -10,34 +12,45 @@ namespace {
 
 constexpr int kTicksPerSecond = 18;
 constexpr int32_t kSlowRate = 2400;
-// A position report is ESC [ row ; column R. A caller who keeps sending would otherwise hold the
-// door here for as long as the bytes come; the rest arrives as chat text.
-constexpr int kMaxReportBytes = 32;
+// The report is thrown away until a second passes without a byte. A caller who keeps sending
+// would hold the door for as long as the bytes come: after three seconds the rest is chat text.
+constexpr int kDiscardTicks = 3 * kTicksPerSecond;
 
 void DiscardWaitingBytes() {
   while (ComCarrier() && ComCharReady())
     ComReadChar();
 }
 
+// The next byte from the caller, or -1 when none came within budget ticks; tick is the BIOS
+// tick count as last read.
+int16_t WaitForByteTicks(int budget, uint16_t& tick) {
+  tick = pc::BiosTickWord();
+  for (;;) {
+    if (!ComCarrier()) pc::Halt(0);  // the caller hung up: end without a word
+    if (ComCharReady()) return ComReadChar();
+    const uint16_t now = pc::BiosTickWord();
+    if (now != tick) {
+      tick = now;
+      if (--budget <= 0) return -1;
+    }
+  }
+}
+
 void DiscardRestOfReport() {
-  for (int discarded = 0; discarded < kMaxReportBytes && ComCarrier(); ++discarded)
-    if (WaitForByte(1) < 0) return;
+  uint16_t tick = pc::BiosTickWord();
+  const uint16_t start = tick;
+  for (;;) {
+    const int left = kDiscardTicks - static_cast<uint16_t>(tick - start);
+    if (left <= 0 || !ComCarrier() || WaitForByteTicks(std::min(left, kTicksPerSecond), tick) < 0)
+      return;
+  }
 }
 
 }  // namespace
 
 int16_t WaitForByte(int16_t seconds) {
-  int budget = kTicksPerSecond * seconds;
-  uint16_t lastTick = pc::BiosTickWord();
-  for (;;) {
-    if (!ComCarrier()) pc::Halt(0);  // the caller hung up: end without a word
-    if (ComCharReady()) return ComReadChar();
-    const uint16_t tick = pc::BiosTickWord();
-    if (tick != lastTick) {
-      lastTick = tick;
-      if (--budget <= 0) return -1;
-    }
-  }
+  uint16_t tick;
+  return WaitForByteTicks(kTicksPerSecond * seconds, tick);
 }
 
 bool DetectAnsi() {

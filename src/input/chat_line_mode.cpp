@@ -56,10 +56,7 @@ void LineChatWrap(uint8_t key) {
   }
   for (std::size_t column = blank + 1; column < row.size(); ++column)
     DoorWrite("\b \b");
-  // The blank goes where the word began; after a blank in column 79 that would be column 80,
-  // where both screens wrap on their own, and the line end would leave an empty line.
-  const bool blankEndsRow = blank + 1 == row.size();
-  DoorWriteLn(blankEndsRow ? "" : " ");
+  DoorWriteLn(" ");
   DoorWrite(row.substr(blank + 1));
   WriteKey(key);
 }

@@ -18,6 +18,8 @@ constexpr int16_t kKeptRows = 4;  // a scroll keeps a half's last four rows
 constexpr int16_t kWrapColumn = 79;
 constexpr int16_t kLastColumn = 80;
 constexpr char kDoubleLine = '\xCD';
+constexpr uint8_t kTab = 9;
+constexpr int16_t kTabWidth = 8;
 
 struct Half {
   int16_t colour;
@@ -101,12 +103,24 @@ void TypeKey(Side& side, uint8_t key) {
   }
 }
 
+// Blanks up to the next tab stop (columns 9, 17 ... 73, then the next row's column 1), each
+// typed like the sysop's own: the caller's terminal keeps tab stops of its own, and the column
+// count must follow the cursor.
+void TypeTab(Side& side) {
+  do {
+    TypeKey(side, kBlank);
+  } while (side.column % kTabWidth != 1);
+}
+
 // False when the sysop ends chat.
 bool HandleSysopKey(SplitScreen& chat, uint8_t key) {
   if (key == kFormFeed || key == 0) return true;
   TakeTurn(chat, chat.sysop);
   if (key == kEscape) return false;
-  TypeKey(chat.sysop, key);
+  if (key == kTab)
+    TypeTab(chat.sysop);
+  else
+    TypeKey(chat.sysop, key);
   return true;
 }
 

@@ -137,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair<std::string, std::string>{"RBBS", "DORINFO1.DEF"},
                       std::pair<std::string, std::string>{"wc", "CALLINFO.BBS"},
                       std::pair<std::string, std::string>{"TriBBS", "TRIBBS.SYS"},
-                      std::pair<std::string, std::string>{"WWIV", "CHAIN.TXT"}),
+                      std::pair<std::string, std::string>{"WWIV", "CHAIN.TXT"},
+                      std::pair<std::string, std::string>{"door32", "DOOR32.SYS"}),
     [](const ::testing::TestParamInfo<std::pair<std::string, std::string>>& info) {
       return ParamName(info.param.first);
     });

@@ -45,6 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
                       HostCase{"WindowsAlFF", false, 0xFF, 5, 0, 0, {}},
                       HostCase{"Os2v20", false, 0, 20, 0, 3, kWindowsRelease},
                       HostCase{"Os2v21", false, 0, 20, 30, 4, {"hlt:35CA"}},
+                      HostCase{"Os2Minor9Is20", false, 0, 20, 9, 3, kWindowsRelease},
+                      HostCase{"Os2Minor10Is21", false, 0, 20, 10, 4, {"hlt:35CA"}},
                       HostCase{"Os2v1", false, 0, 10, 10, 0, {}}),
     [](const ::testing::TestParamInfo<HostCase>& info) { return info.param.name; });
 

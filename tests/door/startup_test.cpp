@@ -4,6 +4,7 @@
 
 #include "app/program_state.h"
 #include "door/session.h"
+#include "input/session_clock.h"
 #include "serial/com_port.h"
 #include "support/door_sys_file.h"
 #include "support/door_test.h"
@@ -140,6 +141,18 @@ TEST_F(StartupTest, LocalLogonAsksForANameAndOpensNothing) {
   EXPECT_EQ(session.irqOverride, 0);
   EXPECT_FALSE(com.open);
   EXPECT_EQ(Row(25).substr(51, 7), "(LOCAL)");
+}
+
+TEST_F(StartupTest, TimeSpentInTheLocalLogonIsNotCounted) {
+  machine.dos.commandLine = {"door.cfg", "/L"};
+  host.After(3 * 60'000, [this] { PressKeys("Grace Hopper\r"); });
+  EXPECT_EQ(Run(DoorInit), std::nullopt);
+  EXPECT_EQ(session.startHour, 21);
+  EXPECT_EQ(session.startMinute, 18);
+  EXPECT_EQ(MinutesUsed(), 0);
+  EXPECT_EQ(TimeLeft(), 60);
+  EXPECT_NE(Row(24).find("Time On  :   0"), std::string::npos) << Row(24);
+  EXPECT_NE(Row(25).find("Time Left : 60"), std::string::npos) << Row(25);
 }
 
 TEST_F(StartupTest, FirstNameOfANameWithoutBlankOrWithALeadingBlank) {

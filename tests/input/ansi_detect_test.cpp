@@ -36,6 +36,9 @@ TEST_P(DetectAnsiTest, AnswerAndWaitFollowTheRate) {
               2 * kMicrosPerTick / 1000.0);
   EXPECT_EQ(peer().received, kRequest);
   EXPECT_FALSE(session.ansiEnabled);
+  if (detect.answered) {
+    EXPECT_FALSE(ComCharReady()) << "the report is thrown away whole";
+  }
 }
 
 // 18 ticks a second of 54.925 ms: 6 s are 108 ticks (5932 ms), 3 s are 54 (2966 ms), 1 s is 18.
@@ -85,7 +88,18 @@ TEST_F(DetectAnsiTest, ACallerWhoKeepsSendingDoesNotHoldTheDoor) {
   const int64_t start = host.now;
   Run([&] { answered = DetectAnsi(); });
   EXPECT_TRUE(answered);
-  EXPECT_LT(host.now - start, 10'000);
+  // The report is thrown away for three seconds at most; what comes later is chat text.
+  EXPECT_NEAR(static_cast<double>(host.now - start), 100 + 54.0 * kMicrosPerTick / 1000,
+              2 * kMicrosPerTick / 1000.0);
+}
+
+TEST_F(DetectAnsiTest, ALongAnswerIsThrownAwayWhole) {
+  ConnectCaller(2400, true);
+  CallerSendsAt(100, "\x1B[" + std::string(38, '9') + "R");
+  bool answered = false;
+  Run([&] { answered = DetectAnsi(); });
+  EXPECT_TRUE(answered);
+  EXPECT_FALSE(ComCharReady());
 }
 
 // The sysop who starts typing right after F10 must not stop the clock of the wait: the keys

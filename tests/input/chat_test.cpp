@@ -103,6 +103,46 @@ INSTANTIATE_TEST_SUITE_P(
              (std::get<1>(info.param) ? "Caller" : "Sysop");
     });
 
+struct TabCase {
+  const char* name;
+  std::string keys;
+  std::string firstRow;
+  std::string secondRow;
+  int column, row;  // where typing goes on
+};
+
+void PrintTo(const TabCase& tab, std::ostream* out) {
+  *out << tab.name;
+}
+
+class SysopTabTest : public ChatTest, public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(SysopTabTest, MovesToTheNextTabStopWithinTheSysopsHalf) {
+  const TabCase& tab = GetParam();
+  ConnectCaller(9600, true);
+  PressKeys(tab.keys);
+  const Look look = ChatAndLook();
+  EXPECT_EQ(look.screen.RowText(1), tab.firstRow);
+  EXPECT_EQ(look.screen.RowText(2), tab.secondRow);
+  EXPECT_EQ(look.screen.WhereX(), tab.column);
+  EXPECT_EQ(look.screen.WhereY(), tab.row);
+  EXPECT_EQ(look.screen.RowText(11), kDivider);
+  EXPECT_EQ(look.screen.RowText(12), "");
+  // The caller's terminal keeps tab stops of its own: it gets the blanks the sysop sees.
+  EXPECT_EQ(look.callerBytes.find('\t'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SysopTabTest,
+    ::testing::Values(TabCase{"FromColumn3", "ab\tc", "ab      c", "", 10, 1},
+                      TabCase{"FromColumn73StartsTheNextRow", std::string(72, 'a') + "\tx",
+                              std::string(72, 'a'), "x", 2, 2},
+                      TabCase{"InAFullRowStartsTheNextRow", std::string(79, 'a') + "\tx",
+                              std::string(79, 'a'), "x", 2, 2},
+                      TabCase{"CountedColumnsWrapTheLastWord", "\t" + std::string(70, 'a') + " bc",
+                              "        " + std::string(70, 'a'), "bc", 3, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class ChatScrollTest : public ChatTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ChatScrollTest, EleventhRowScrollsTheHalf) {
@@ -141,11 +181,12 @@ TEST_F(ChatTest, CallersControlBytesStayOffBothScreens) {
   EXPECT_TRUE(look.chatActive);  // the caller's ESC ends nothing
   EXPECT_EQ(look.screen.RowText(1), "sysop");
   EXPECT_EQ(look.screen.RowText(11), kDivider);
-  EXPECT_EQ(look.screen.RowText(12), "[2J[1;1Hhixa");
-  EXPECT_EQ(look.screen.RowText(13), "");
+  // The LF is the caller's Enter.
+  EXPECT_EQ(look.screen.RowText(12), "[2J[1;1Hhi");
+  EXPECT_EQ(look.screen.RowText(13), "xa");
   EXPECT_EQ(machine.screen.bells(), 0);
-  EXPECT_EQ(look.callerBytes,
-            SplitScreenDrawing() + "sysop" + "\x1B[0;1;36;40m\x1B[12;1H" + "[2J[1;1Hhixab\b \b");
+  EXPECT_EQ(look.callerBytes, SplitScreenDrawing() + "sysop" + "\x1B[0;1;36;40m\x1B[12;1H" +
+                                  "[2J[1;1Hhi\x1B[13;1Hxab\b \b");
 }
 
 TEST_F(ChatTest, FloodFromCallerStaysInCallersHalf) {
@@ -291,6 +332,7 @@ struct LineWrapCase {
   uint8_t key;
   std::string firstRow;
   std::string secondRow;
+  std::string thirdRow = "";
 };
 
 void PrintTo(const LineWrapCase& wrap, std::ostream* out) {
@@ -308,6 +350,7 @@ TEST_P(LineChatWrapTest, FullRowMovesItsLastWord) {
   });
   EXPECT_EQ(Row(1), wrap.firstRow);
   EXPECT_EQ(Row(2), wrap.secondRow);
+  EXPECT_EQ(Row(3), wrap.thirdRow);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,8 +362,9 @@ INSTANTIATE_TEST_SUITE_P(
                                    std::string(79, 'a') + "b", ""},
                       LineWrapCase{"BlankInColumn1DoesNotCount", " " + std::string(78, 'a'), 'b',
                                    " " + std::string(78, 'a') + "b", ""},
-                      LineWrapCase{"BlankInColumn79LeavesOnlyTheKey", std::string(78, 'a') + " ",
-                                   'b', std::string(78, 'a'), "b"},
+                      // The blank goes to column 80, where the screen wraps, and then its line end.
+                      LineWrapCase{"BlankInColumn79IsWrittenWithItsLineEnd",
+                                   std::string(78, 'a') + " ", 'b', std::string(78, 'a'), "", "b"},
                       LineWrapCase{"NotInColumn80JustWrites", "abc", 'd', "abcd", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 

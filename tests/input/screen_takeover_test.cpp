@@ -4,7 +4,7 @@
 #include "input/chat.h"
 #include "input/input_fixture.h"
 #include "input/shell.h"
-#include "support/caller_terminal.h"
+#include "support/caller_screen.h"
 #include "terminal/output.h"
 
 namespace {
@@ -45,23 +45,22 @@ TEST_P(ScreenTakeoverTest, BothScreensShowRows1To23AsBefore) {
 
   EXPECT_EQ(Run(GetParam().run), std::nullopt);
 
-  CallerTerminal caller;
-  caller.Feed(machine, peer().TakeReceived());
+  const CallerScreen caller(peer().TakeReceived());
   for (int row = 1; row <= 23; ++row) {
     for (int column = 1; column <= (row == 23 ? 78 : 80); ++column) {
       SCOPED_TRACE(testing::Message() << "column " << column << ", row " << row);
       EXPECT_EQ(machine.screen.CharAt(column, row), before.CharAt(column, row));
       EXPECT_EQ(machine.screen.AttrAt(column, row), before.AttrAt(column, row));
-      EXPECT_EQ(caller.screen().CharAt(column, row), before.CharAt(column, row));
-      EXPECT_EQ(caller.screen().AttrAt(column, row), before.AttrAt(column, row));
+      EXPECT_EQ(caller.CharAt(column, row), before.CharAt(column, row));
+      EXPECT_EQ(caller.AttrAt(column, row), before.AttrAt(column, row));
     }
   }
   EXPECT_EQ(machine.screen.WhereX(), 7);
   EXPECT_EQ(machine.screen.WhereY(), 3);
   EXPECT_EQ(machine.screen.localAttr, 0x0C);
-  EXPECT_EQ(caller.screen().WhereX(), 7);
-  EXPECT_EQ(caller.screen().WhereY(), 3);
-  EXPECT_EQ(caller.screen().localAttr, 0x0C);
+  EXPECT_EQ(caller.CursorColumn(), 7);
+  EXPECT_EQ(caller.CursorRow(), 3);
+  EXPECT_EQ(caller.PenAttr(), 0x0C);
   EXPECT_FALSE(session.chatActive);
 }
 
@@ -77,11 +76,10 @@ TEST_F(ScreenTakeoverTest, LineModeChatPaintsTheTextBackWithoutColours) {
   host.After(4000, [this] { PressKeys("hello\r"); });
   host.After(5000, [this] { machine.keyboard.Press(27); });
   EXPECT_EQ(Run([] { ChatMode(); }), std::nullopt);
-  CallerTerminal caller;
-  caller.Feed(machine, peer().TakeReceived());
+  const CallerScreen caller(peer().TakeReceived());
   for (int row = 1; row <= 22; ++row) {
     EXPECT_EQ(Row(row), before.RowText(row)) << row;
-    EXPECT_EQ(caller.screen().RowText(row), before.RowText(row)) << row;
+    EXPECT_EQ(caller.RowText(row), before.RowText(row)) << row;
   }
 }
 

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SgrCase{"BrightStaysOn", "\x1B[0;34m\x1B[1m\x1B[37m", 0x0F},
                       SgrCase{"ReverseDoesNothing", "\x1B[7m", 0x07},
                       SgrCase{"EmptyFieldResets", "\x1B[1;;5m", 0x87},
-                      SgrCase{"BackgroundKeepsBlink", "\x1B[5;46m", 0xB7}),
+                      SgrCase{"BackgroundKeepsBlink", "\x1B[5;46m", 0xB7},
+                      SgrCase{"BlackBackground", "\x1B[5;1;33;44m\x1B[40m", 0x8E}),
     [](const ::testing::TestParamInfo<SgrCase>& info) { return info.param.name; });
 
 TEST_F(AnsiEmulatorTest, EveryBuiltColourComesBackAsItsAttribute) {
