@@ -4,6 +4,7 @@
 #include "app/settings.h"
 #include "door/config.h"
 #include "door/session.h"
+#include "door/session_end.h"
 #include "door/text_file.h"
 #include "serial/com_port.h"
 #include "terminal/ansi_emulator.h"
@@ -11,6 +12,7 @@
 void ResetProgramState() {
   session = {};
   boardTypeChosen = {};
+  sessionEnd = {};
   com = {};
   ansi = {};
   heldIoError = {};

@@ -1,10 +1,13 @@
 #include "e2e/door_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,16 +39,31 @@ void UseAs(int fd, int target) {
   }
 }
 
+// Limits and the user are set before the door starts, as a board's runner would set them.
+bool TakeLimitsAndUser(const DoorOptions& options) {
+  if (options.fileSizeLimit) {
+    const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  }
+  if (!options.user) return true;
+  const DoorUser& user = *options.user;
+  umask(user.fileModeMask);
+  return setgroups(user.groups.size(), user.groups.data()) == 0 && setgid(user.gid) == 0 &&
+         setuid(user.uid) == 0;
+}
+
 // In a session of its own, so that the test ends the door with all it started; and it dies with
-// the test program, should that be killed first.
+// the test program, should that be killed first (set after the user, whose change clears it).
 [[noreturn]] void StartChild(const DoorOptions& options, pid_t testProgram) {
   setsid();
+  if (!TakeLimitsAndUser(options)) _exit(125);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != testProgram) _exit(126);
   if (options.passOn >= 0) dup2(options.passOn, 3);
   UseAs(options.standardInput, STDIN_FILENO);
   UseAs(options.standardOutput, STDOUT_FILENO);
   UseAs(options.standardError, STDERR_FILENO);
+  if (options.controllingTerminal) ioctl(STDIN_FILENO, TIOCSCTTY, 0);
   for (int fd = options.passOn >= 0 ? 4 : 3; fd < 1024; ++fd)
     close(fd);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
@@ -91,7 +109,8 @@ void ScratchDir::WriteBoard() const {
   Write("scriv.dat", kBoardPosts);
 }
 
-void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel) const {
+void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel,
+                              int minutesLeft) const {
   std::vector<std::string> lines = {"COM1:",
                                     std::to_string(rate),
                                     "8",
@@ -109,8 +128,8 @@ void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLev
                                     std::to_string(securityLevel),
                                     "12",
                                     "01/15/95",
-                                    "3600",
-                                    "60",
+                                    std::to_string(minutesLeft * 60),
+                                    std::to_string(minutesLeft),
                                     "GR"};
   while (lines.size() < 35)
     lines.push_back("0");

@@ -1,6 +1,9 @@
 #pragma once
 // The real door binary in a scratch directory, with its standard descriptors and environment set
 // by the test, bounded in time and killed with its process group when the test ends.
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -28,10 +31,19 @@ class ScratchDir {
   // door.cfg (GAP, drop files here), svcfg.cfg and a post file of two posts.
   void WriteBoard() const;
   // DOOR.SYS for a caller on COM1 at the given rate.
-  void WriteDoorSys(const std::string& name, int rate, int securityLevel) const;
+  void WriteDoorSys(const std::string& name, int rate, int securityLevel,
+                    int minutesLeft = 60) const;
 
  private:
   std::filesystem::path path_;
+};
+
+// A user the door runs as instead of the test's own (which must be root to switch).
+struct DoorUser {
+  uid_t uid;
+  gid_t gid;                  // the user's own group
+  std::vector<gid_t> groups;  // further groups, such as the board's shared one
+  mode_t fileModeMask = 022;  // the usual umask of a system user
 };
 
 struct DoorOptions {
@@ -42,6 +54,11 @@ struct DoorOptions {
   int standardOutput = -1;  // -1: /dev/null
   int standardError = -1;   // -1: /dev/null
   int passOn = -1;          // a descriptor the door gets as fd 3
+  std::optional<DoorUser> user;
+  std::optional<rlim_t> fileSizeLimit;  // bytes that no file the door writes may grow beyond
+  // Standard input, a terminal, becomes the door's controlling terminal: its hang-up sends
+  // SIGHUP.
+  bool controllingTerminal = false;
 };
 
 class DoorProcess {

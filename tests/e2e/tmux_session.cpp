@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace e2e {
@@ -29,9 +32,13 @@ int NextServerNumber() {
 TmuxSession::TmuxSession(const std::string& directory, const std::string& command, int columns,
                          int rows)
     : socket_("scrivlet-e2e-" + std::to_string(getpid()) + "-" +
-              std::to_string(NextServerNumber())) {
+              std::to_string(NextServerNumber())),
+      statusFile_((std::filesystem::temp_directory_path() / (socket_ + ".status")).string()) {
+  // tmux may show a pane as dead before it knows the exit code, or never learn it of a command
+  // that ends at once: the shell writes it down.
+  const std::string recorded = command + "; echo $? > " + Quoted(statusFile_);
   Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-       " -c " + Quoted(directory) + " " + Quoted(command) + " \\; set-option remain-on-exit on");
+       " -c " + Quoted(directory) + " " + Quoted(recorded) + " \\; set-option remain-on-exit on");
   serverPid_ = Number("#{pid}");
   panePid_ = Number("#{pane_pid}");
   if (panePid_ > 0)
@@ -44,6 +51,7 @@ TmuxSession::~TmuxSession() {
   if (panePid_ > 0 && Tmux("display-message -p '#{pane_dead}'").rfind("0", 0) == 0)
     kill(-panePid_, SIGKILL);
   Tmux("kill-server");
+  std::filesystem::remove(statusFile_);
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) {
@@ -75,6 +83,10 @@ std::string TmuxSession::Screen() {
   return Tmux("capture-pane -p");
 }
 
+std::string TmuxSession::ScreenAndHistory() {
+  return Tmux("capture-pane -p -S -");
+}
+
 bool TmuxSession::WaitForScreen(const std::string& text, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -91,8 +103,9 @@ void TmuxSession::Resize(int columns, int rows) {
 std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::string dead = Tmux("display-message -p '#{pane_dead} #{pane_dead_status}'");
-    if (dead.rfind("1 ", 0) == 0 && dead.size() > 2) return std::atoi(dead.c_str() + 2);
+    std::string status;
+    if (std::ifstream(statusFile_) >> status && std::isdigit(status[0]))
+      return std::atoi(status.c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return std::nullopt;
