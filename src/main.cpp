@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "app/program.h"
-#include "host/config_check.h"
 #include "door/session.h"
 #include "door/session_end.h"
+#include "host/config_check.h"
 #include "host/host_line.h"
 #include "host/host_setup.h"
 #include "host/linux_host.h"
