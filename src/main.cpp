@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "console/console_commands.h"
 #include "door/session.h"
 #include "door/session_end.h"
 #include "host/config_check.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (host::AnswersInfoRequest(words, std::cout)) return 0;
   if (host::AsksForCheck(words)) return host::RunCheck(words, std::cout);
+  if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   const host::HostSetup setup = host::ReadHostSetup(words);
   if (!setup.error.empty()) {
     std::cerr << "scrivlet: " << setup.error << std::endl;
@@ -87,7 +89,7 @@ int main(int argc, char** argv) {
   std::string fault;
   const int exitCode = RunDoor(fault);
   TellEndOfSession(linuxHost, exitCode);
-  linuxHost.Finish();
+  linuxHost.Finish(exitCode);
   pc::Machine::MakeCurrent(nullptr);
   if (!fault.empty()) std::cerr << "scrivlet: " << fault << std::endl;
   return exitCode;

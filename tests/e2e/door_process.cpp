@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -140,6 +141,19 @@ void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLev
   Write("DOOR.SYS", content);
 }
 
+DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet) {
+  DoorOptions options;
+  options.arguments = {"door.cfg"};
+  options.directory = dir.path();
+  options.environment["SCRIVLET_COM1"] =
+      "listen:" + std::to_string(port) + (telnet ? "+telnet" : "");
+  return options;
+}
+
+std::string ListenLineCommand(int port) {
+  return "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
+}
+
 DoorProcess::DoorProcess(const DoorOptions& options) {
   const pid_t testProgram = getpid();
   pid_ = fork();
@@ -247,6 +261,18 @@ int ConnectTo(int port, int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (RemainingMs(deadline) > 0);
   return -1;
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string output;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    std::size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+      output.append(buffer, got);
+    pclose(pipe);
+  }
+  return output;
 }
 
 }  // namespace e2e

@@ -61,6 +61,11 @@ struct DoorOptions {
   bool controllingTerminal = false;
 };
 
+// The door on the board's files in dir, with its caller on a listen: line (telnet or not).
+DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet = false);
+// The shell command that starts it so, for a terminal.
+std::string ListenLineCommand(int port);
+
 class DoorProcess {
  public:
   explicit DoorProcess(const DoorOptions& options);
@@ -95,6 +100,8 @@ class Transcript {
 };
 
 void Send(int fd, const std::string& bytes);
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command);
 // A socket listening on 127.0.0.1, on a port the kernel chose.
 int ListenOnLoopback(int& port);
 // A free TCP port on 127.0.0.1.
