@@ -261,7 +261,10 @@ TEST_P(LongSubnegotiation, IsDroppedWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongSubnegotiation,
-                         ::testing::Values(0u, 100u, 16'383u, 16'384u, 70'000u));
+                         ::testing::Values(0u, 100u, 16'383u, 16'384u, 70'000u),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::to_string(info.param) + "Bytes";
+                         });
 
 // The byte after SB names the option, whatever it is: 255 is no IAC there.
 TEST_F(TelnetLine, SubnegotiationOfOption255IsDroppedWhole) {
