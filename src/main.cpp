@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "host/config_check.h"
+#include "console/console_commands.h"
 #include "door/session.h"
 #include "door/session_end.h"
-#include "console/console_commands.h"
+#include "host/config_check.h"
 #include "host/host_line.h"
 #include "host/host_setup.h"
 #include "host/linux_host.h"
@@ -63,10 +63,7 @@ void TellEndOfSession(host::LinuxHost& linuxHost, int exitCode) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  if (host::AsksForUsage(words)) {
-    host::WriteUsage(std::cout);
-    return 0;
-  }
+  if (host::AnswersInfoRequest(words, std::cout)) return 0;
   if (host::AsksForCheck(words)) return host::RunCheck(words, std::cout);
   if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   const host::HostSetup setup = host::ReadHostSetup(words);
