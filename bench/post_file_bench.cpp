@@ -1,6 +1,7 @@
 // Trimming and showing the post file: a file of 100 posts beside a hand-made one of 100000. The
 // time grows with the file; the memory (peak resident size) must not.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -38,6 +39,11 @@ class BoardBench {
         file << "Poster " << n << "\r\n" << std::string(60, 'a') << "\r\nb\r\n";
     }
     content_ = std::filesystem::file_size("scriv.dat");
+    // On the disk before the clock runs: a board's post file is not freshly written, and the
+    // rewrite's flush should not pay for this one.
+    const int fd = open("scriv.dat", O_RDONLY);
+    fsync(fd);
+    close(fd);
   }
   ~BoardBench() {
     pc::Machine::MakeCurrent(nullptr);
@@ -92,6 +98,8 @@ void BM_ShowBoard(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TrimPostFile)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
+// The file of the run-all figure: bench/run-all times `wc -l` on the same bytes.
+BENCHMARK(BM_TrimPostFile)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowBoard)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

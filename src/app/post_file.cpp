@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/post_file_tail.h"
 #include "app/prompts.h"
 #include "door/session.h"
 #include "door/text_file.h"
@@ -75,16 +76,6 @@ int PostsKept() {
   return postTable.newPostSlot == 0 ? std::max(kept, 1) : kept;
 }
 
-void KeepNewest(Post post, int room) {
-  if (room == 0) return;
-  if (postTable.keptCount < room) {
-    postTable.kept[(postTable.oldestKept + postTable.keptCount++) % room] = std::move(post);
-    return;
-  }
-  postTable.kept[postTable.oldestKept] = std::move(post);
-  postTable.oldestKept = static_cast<int16_t>((postTable.oldestKept + 1) % room);
-}
-
 // A post goes where an append could go: a post file that is there but does not open for reading
 // and writing (a directory, a read-only file) takes none, and the first write fails with 105.
 bool PostFileMissing() {
@@ -99,20 +90,18 @@ bool PostFileMissing() {
 // (under the lock), not as it was shown: another node may have posted since.
 void ReadNewestPosts(int room) {
   postTable.keptCount = 0;
-  postTable.oldestKept = 0;
   if (PostFileMissing()) return;
-  TextFile file(kPostFileName, IoCheck::kTested);
-  file.OpenRead();
-  if (TakeIoResult() != 0) FileRunError(dos_error::kNotOpenForOutput, kPostFileName);
-  file.SetCheck(IoCheck::kUnchecked);  // a failed read is no end of the file
-  while (!file.AtEnd())
-    KeepNewest(ReadPost(file), room);
-  file.Close();
+  pc::DosFile file;
+  if (file.OpenRead(kPostFileName) != 0) FileRunError(dos_error::kNotOpenForOutput, kPostFileName);
+  PostFileTail tail(file, kPostFileName);
+  tail.FindNewest(room);
+  while (!tail.AtEnd())
+    postTable.kept[postTable.keptCount++] = tail.ReadPost();
 }
 
-void WriteKeptPosts(TextFile& file, int room) {
+void WriteKeptPosts(TextFile& file) {
   for (int16_t i = 0; i < postTable.keptCount; ++i)
-    WritePost(file, postTable.kept[(postTable.oldestKept + i) % room]);
+    WritePost(file, postTable.kept[i]);
 }
 
 }  // namespace
@@ -150,7 +139,7 @@ void TrimPostFile() {
   ReadNewestPosts(oldRoom);
   TextFile file(replacement.newFileName(), IoCheck::kUnchecked);
   file.UseForOutput(replacement.NewFile());
-  WriteKeptPosts(file, oldRoom);
+  WriteKeptPosts(file);
   if (kept > 0) WritePost(file, postTable.newPost);
   file.Close();
   if (replacement.Commit() != 0) FileRunError(replacement.error(), replacement.failedFile());

@@ -14,11 +14,10 @@ struct Post {
 
 struct PostTable {
   Post newPost;  // the caller's post, held apart from the posts read from the file
-  // The newest posts of the file while it is rewritten, oldest at `oldestKept`: a ring, so a file
-  // of any length needs no more room than the posts that stay.
+  // The newest posts of the file while it is rewritten, oldest first: only the posts that stay
+  // are read, so a file of any length needs no more room.
   std::array<Post, kMostPostsKept> kept{};
   int16_t keptCount = 0;
-  int16_t oldestKept = 0;
   int16_t newPostSlot = 0;  // posts shown + 1 (at most 32767); 0 when there was no post file
   int16_t postsSincePause = 0;
 };

@@ -1,6 +1,5 @@
 #include "terminal/ansi_emulator.h"
 
-#include "door/session.h"
 #include "pc/machine.h"
 
 AnsiParser ansi;
@@ -13,6 +12,10 @@ pc::TextScreen& Screen() {
   return pc::Console();
 }
 
+uint16_t WithDigit(uint16_t value, uint8_t digit) {
+  return static_cast<uint16_t>(value * 10 + (digit - '0'));
+}
+
 // Cursor targets are 8-bit; one outside the window leaves the cursor where it is.
 void MoveTo(int column, int row) {
   Screen().GotoXY(static_cast<uint8_t>(column), static_cast<uint8_t>(row));
@@ -21,10 +24,6 @@ void MoveTo(int column, int row) {
 void MoveBy(int16_t columns, int16_t rows) {
   MoveTo(static_cast<int16_t>(Screen().WhereX() + columns),
          static_cast<int16_t>(Screen().WhereY() + rows));
-}
-
-void Append(uint8_t ch) {
-  if (ansi.sequence.size() < kMaxText) ansi.sequence.push_back(static_cast<char>(ch));
 }
 
 void WriteBackspaceErase() {
@@ -56,60 +55,43 @@ void ApplySgr(int16_t code) {
   }
 }
 
-bool StartsWith(const std::string& text, char ch) {
-  return !text.empty() && text[0] == ch;
+int16_t Field(const AnsiParameters& parameters, int index) {
+  return static_cast<int16_t>(parameters.values[index]);
 }
 
-void CursorPosition(std::string rest) {
-  int16_t row = 0;
-  rest = ParseLeadingNumber(rest, row);
-  if (!StartsWith(rest, ';')) {
-    MoveTo(1, row);
-    return;
-  }
-  rest.erase(0, 1);
-  if (rest.empty() || !IsDigit(static_cast<uint8_t>(rest[0]))) return;
-  int16_t column = 0;
-  ParseLeadingNumber(rest, column);
-  MoveTo(column, row);
+// "row;column": a row alone goes to column 1. A ";" without a column digit reads as column 0,
+// which lies outside every window, so nothing moves.
+void CursorPosition(const AnsiParameters& parameters) {
+  const int16_t row = Field(parameters, 0);
+  MoveTo(parameters.count == 1 ? 1 : Field(parameters, 1), row);
 }
 
-void SelectGraphicRendition(std::string rest) {
-  for (;;) {
-    int16_t code = 0;
-    rest = ParseLeadingNumber(rest, code);
-    ApplySgr(code);
-    if (!StartsWith(rest, ';')) return;
-    rest.erase(0, 1);
-  }
+void SelectGraphicRendition(const AnsiParameters& parameters) {
+  for (int i = 0; i < parameters.count; ++i)
+    ApplySgr(Field(parameters, i));
 }
 
-// A completed sequence with parameters: "the parameters and the final byte".
-void ActOnParameters(const std::string& parameters, uint8_t final) {
-  int16_t n = 0;
+// A completed sequence with parameters; the first field always has a digit.
+void ApplyCommand(uint8_t final, const AnsiParameters& parameters) {
+  const int16_t n = Field(parameters, 0);
   switch (final) {
     case 'H':
     case 'F':
       CursorPosition(parameters);
       break;
     case 'A':
-      ParseLeadingNumber(parameters, n);
       MoveBy(0, static_cast<int16_t>(-n));
       break;
     case 'B':
-      ParseLeadingNumber(parameters, n);
       MoveBy(0, n);
       break;
     case 'C':
-      ParseLeadingNumber(parameters, n);
       MoveBy(n, 0);
       break;
     case 'D':
-      ParseLeadingNumber(parameters, n);
       MoveBy(static_cast<int16_t>(-n), 0);
       break;
     case 'J':
-      ParseLeadingNumber(parameters, n);
       if (n == 2) Screen().ClrScr();
       break;
     case 'm':
@@ -118,10 +100,19 @@ void ActOnParameters(const std::string& parameters, uint8_t final) {
   }
 }
 
+void StartField(AnsiParameters& parameters) {
+  parameters.values[parameters.count++] = 0;
+}
+
+void AddDigit(AnsiParameters& parameters, uint8_t digit) {
+  uint16_t& value = parameters.values[parameters.count - 1];
+  value = WithDigit(value, digit);
+}
+
 void PlainByte(uint8_t ch) {
   switch (ch) {
     case kEsc:
-      ansi.sequence.assign(1, static_cast<char>(kEsc));
+      ansi.length = 1;
       break;
     case 0x00:
       break;
@@ -142,21 +133,24 @@ void PlainByte(uint8_t ch) {
 
 void AfterEscape(uint8_t ch) {
   if (ch == '[') {
-    Append(ch);
+    ansi.length = 2;
     return;
   }
   Screen().Write(kEsc);  // the held ESC shows as its glyph
   if (ch == kEsc) return;
-  ansi.sequence.clear();
+  ansi.length = 0;
   Screen().Write(ch);
 }
 
 void AfterBracket(uint8_t ch) {
   if (IsDigit(ch)) {
-    Append(ch);
+    ansi.length = 3;
+    ansi.parameters.count = 0;
+    StartField(ansi.parameters);
+    AddDigit(ansi.parameters, ch);
     return;
   }
-  ansi.sequence.clear();
+  ansi.length = 0;
   switch (ch) {
     case 's':
       ansi.savedRow = static_cast<int16_t>(Screen().WhereY());
@@ -188,13 +182,17 @@ void AfterBracket(uint8_t ch) {
 }
 
 void InParameters(uint8_t ch) {
-  if (IsDigit(ch) || ch == ';') {
-    Append(ch);
+  if (!IsDigit(ch) && ch != ';') {
+    ansi.length = 0;
+    ApplyCommand(ch, ansi.parameters);
     return;
   }
-  const std::string parameters = ansi.sequence.substr(2);
-  ansi.sequence.clear();
-  ActOnParameters(parameters, ch);
+  if (ansi.length == kMaxAnsiSequence) return;  // the byte is lost
+  ++ansi.length;
+  if (ch == ';')
+    StartField(ansi.parameters);
+  else
+    AddDigit(ansi.parameters, ch);
 }
 
 }  // namespace
@@ -203,19 +201,17 @@ bool IsDigit(uint8_t ch) {
   return ch >= '0' && ch <= '9';
 }
 
-std::string ParseLeadingNumber(const std::string& text, int16_t& value) {
+std::string_view ParseLeadingNumber(std::string_view text, int16_t& value) {
   uint16_t number = 0;
   std::size_t digits = 0;
-  while (digits < text.size() && IsDigit(static_cast<uint8_t>(text[digits]))) {
-    number = static_cast<uint16_t>(number * 10 + (text[digits] - '0'));
-    ++digits;
-  }
+  for (; digits < text.size() && IsDigit(static_cast<uint8_t>(text[digits])); ++digits)
+    number = WithDigit(number, static_cast<uint8_t>(text[digits]));
   value = static_cast<int16_t>(number);
   return text.substr(digits);
 }
 
 void AnsiPutChar(uint8_t ch) {
-  switch (ansi.sequence.size()) {
+  switch (ansi.length) {
     case 0:
       PlainByte(ch);
       break;

@@ -32,7 +32,7 @@ TEST_P(AnsiMoveTest, MovesTheCursor) {
   At(c.startColumn, c.startRow);
   Feed(c.bytes);
   EXPECT_EQ(Cursor(), std::make_pair(c.column, c.row));
-  EXPECT_TRUE(ansi.sequence.empty());
+  EXPECT_EQ(ansi.length, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -196,9 +196,9 @@ TEST_F(AnsiEmulatorTest, SequenceSplitAcrossTexts) {
 
 TEST_F(AnsiEmulatorTest, OverlongParametersAreCut) {
   Feed("\x1B[" + std::string(400, '1'));
-  EXPECT_EQ(ansi.sequence.size(), 255u);
+  EXPECT_EQ(ansi.length, 255);
   Feed("m");
-  EXPECT_TRUE(ansi.sequence.empty());
+  EXPECT_EQ(ansi.length, 0);
 }
 
 TEST(ParseLeadingNumberTest, TakesDigitsAndWraps) {
