@@ -1,7 +1,7 @@
 #include "app/program.h"
 
 #include "app/post_board.h"
-#include "door/startup.h"
+#include "start/startup.h"
 #include "pc/machine.h"
 
 void ScrivletMain() {

@@ -1,12 +1,12 @@
-#include "door/startup.h"
+#include "start/startup.h"
 
-#include "door/config.h"
 #include "door/fatal.h"
 #include "door/multitasker.h"
 #include "door/session.h"
 #include "input/status_line.h"
 #include "pc/machine.h"
 #include "serial/com_port.h"
+#include "start/config.h"
 #include "terminal/output.h"
 
 namespace {
@@ -38,7 +38,12 @@ void RecordTimeOfEntry() {
 
 }  // namespace
 
+void InstallOutputHooks() {
+  SetClearScreenHook([] { StatusLine(false); });
+}
+
 void DoorInit() {
+  InstallOutputHooks();
   session.multitasker = DetectMultitasker();
   pc::AddExitProc(DoorExit);
   if (MonochromeMode()) session.videoSegment = kMonochromeSegment;

@@ -4,3 +4,5 @@
 void DoorInit();
 // Installed as the exit procedure by DoorInit: runs once at every end of the program.
 void DoorExit();
+// Hands the output path what it calls above itself (the status line after a clear screen).
+void InstallOutputHooks();
