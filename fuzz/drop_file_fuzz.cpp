@@ -31,27 +31,18 @@ constexpr Reader kReaders[] = {{"DOOR.SYS", ReadDoorSys},         {"DORINFO1.DEF
                                {"PCBOARD.SYS", ReadPcboardSys},   {"CHAIN.TXT", ReadChainTxt},
                                {"TRIBBS.SYS", ReadTribbsSys}};
 
-const std::filesystem::path& Directory() {
-  static const std::filesystem::path directory = [] {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "scrivlet-fuzz-XXXXXX").string();
-    return std::filesystem::path(mkdtemp(pattern.data()));
-  }();
-  return directory;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const Reader& reader = kReaders[data[0] % std::size(kReaders)];
-  std::ofstream(Directory() / reader.fileName, std::ios::binary | std::ios::trunc)
+  std::ofstream(FuzzDirectory() / reader.fileName, std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   // PCBOARD.SYS needs its user file: the same bytes serve as USERS.
-  std::filesystem::copy_file(Directory() / reader.fileName, Directory() / "USERS",
+  std::filesystem::copy_file(FuzzDirectory() / reader.fileName, FuzzDirectory() / "USERS",
                              std::filesystem::copy_options::overwrite_existing);
   FuzzPc pc;
-  session.dropFilePath = Directory().string() + "/";
+  session.dropFilePath = FuzzDirectory().string() + "/";
   try {
     reader.read();
   } catch (const pc::ProgramEnd&) {

@@ -1,5 +1,10 @@
 #pragma once
-// A fresh modelled PC with a caller on COM1 for one fuzz input.
+// A fresh modelled PC with a caller on COM1 for one fuzz input, and a directory for its files.
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
 #include "app/program_state.h"
 #include "pc/machine.h"
 #include "support/scripted_host.h"
@@ -17,3 +22,13 @@ struct FuzzPc {
   pc::Machine machine{host};
   TestPeer peer;
 };
+
+// One scratch directory for the whole run of a target.
+inline const std::filesystem::path& FuzzDirectory() {
+  static const std::filesystem::path directory = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "scrivlet-fuzz-XXXXXX").string();
+    return std::filesystem::path(mkdtemp(pattern.data()));
+  }();
+  return directory;
+}

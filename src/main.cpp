@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "host/config_check.h"
 #include "host/host_line.h"
 #include "host/host_setup.h"
 #include "host/linux_host.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     host::WriteUsage(std::cout);
     return 0;
   }
+  if (host::AsksForCheck(words)) return host::RunCheck(words, std::cout);
   const host::HostSetup setup = host::ReadHostSetup(words);
   if (!setup.error.empty()) {
     std::cerr << "scrivlet: " << setup.error << std::endl;
@@ -63,6 +65,7 @@ int main(int argc, char** argv) {
     hostLines.push_back(lines[number - 1].get());
   }
   linuxHost.Attach(machine, hostLines);
+  host::WireComIrq(machine, setup.comIrq);
 
   pc::Machine::MakeCurrent(&machine);
   std::string fault;

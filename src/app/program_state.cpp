@@ -5,10 +5,12 @@
 #include "door/session.h"
 #include "door/text_file.h"
 #include "serial/com_port.h"
+#include "start/config.h"
 #include "terminal/ansi_emulator.h"
 
 void ResetProgramState() {
   session = {};
+  boardTypeChosen = {};
   com = {};
   ansi = {};
   heldIoError = {};

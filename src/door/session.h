@@ -25,6 +25,10 @@ struct DoorSession {
   int16_t comPort = 0;   // 1-4; anything else opens no port
   int16_t nodeNumber = 1;
   bool errorCorrecting = false;
+  // DOOR32.SYS: the descriptor the board may have handed the caller on (-1: none), and whether
+  // the board called it a serial line rather than a socket.
+  int32_t lineHandle = -1;
+  bool lineHandoverSerial = false;
 
   // Door configuration and command line.
   std::string dropFilePath;
@@ -45,6 +49,7 @@ struct DoorSession {
   bool statusHelpShown = false;
   int16_t savedCursorShape = -1;
   bool chatActive = false;
+  bool callerSentCr = false;  // the caller's last byte was a CR: an LF after it is no key
   ScreenCopy shellScreen{};
   ScreenCopy chatScreen{};
   std::array<uint8_t, kChatRowsBytes> chatRows{};

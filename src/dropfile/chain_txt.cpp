@@ -20,11 +20,6 @@ std::string WholeSeconds(const std::string& run) {
   return AllDigits(whole) && AllDigits(run.substr(point + 1)) ? whole : run;
 }
 
-// Seconds are divided in 32 bits, so long limits do not overflow; minutes are then capped.
-int16_t MinutesFromSeconds(int32_t seconds) {
-  return static_cast<int16_t>(std::clamp<int32_t>(seconds / 60, INT16_MIN, INT16_MAX));
-}
-
 // "KB" stands for a caller at the board's own keyboard.
 int32_t RateFromRun(TextFile& file, const std::string& run) {
   return run == "KB" ? 0 : file.NumberFromRun(run);

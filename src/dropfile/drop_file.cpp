@@ -35,6 +35,10 @@ int16_t PortFromLine(const std::string& line) {
   return digitsOnly ? static_cast<int16_t>(TextToNumber(line)) : 0;
 }
 
+int16_t MinutesFromSeconds(int32_t seconds) {
+  return static_cast<int16_t>(std::clamp<int32_t>(seconds / 60, INT16_MIN, INT16_MAX));
+}
+
 void DropFileNotFound(const std::string& nameInMessages) {
   DoorFatal("ERROR: " + UpperCase(session.dropFilePath) + nameInMessages + " not found!");
 }

@@ -17,6 +17,8 @@ void TrimSpaces(std::string& text);
 // The port of a line such as "COM2:": its fourth character alone as a number. A shorter line
 // of decimal digits only ("1") is that number; any other short line is 0.
 int16_t PortFromLine(const std::string& line);
+// Seconds are divided in 32 bits, so long limits do not overflow; minutes are then capped.
+int16_t MinutesFromSeconds(int32_t seconds);
 
 // The names of one drop file, and the fixed texts of its read-error message.
 struct DropFileNames {

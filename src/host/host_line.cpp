@@ -25,7 +25,10 @@ bool SameFile(int a, int b) {
 }  // namespace
 
 HostLine::HostLine(LineForm form, std::string variable, const OpenContext& context)
-    : form_(std::move(form)), variable_(std::move(variable)), context_(context) {}
+    : form_(std::move(form)),
+      variable_(std::move(variable)),
+      context_(context),
+      charset_(form_.charset) {}
 
 HostLine::~HostLine() = default;
 
@@ -51,7 +54,7 @@ void HostLine::Activate(std::unique_ptr<LineDevice> device) {
   if (form_.telnet) {
     telnet_ = std::make_unique<TelnetCodec>(
         [this](const char* bytes, std::size_t size) { Gather(bytes, size); });
-    telnet_->Offer();
+    if (form_.negotiatesTelnet) telnet_->Offer();
   }
   ApplyModemState();
 }
@@ -92,30 +95,42 @@ bool HostLine::Receive(uint8_t& byte) {
 }
 
 void HostLine::ReadMore() {
-  char buffer[kReadChunk];
   // Telnet commands alone give no data: read on until data, nothing more, or the end.
-  while (!lost_ && input_.empty()) {
-    const ssize_t got = read(device_->inputFd(), buffer, sizeof buffer);
-    if (got > 0) {
-      if (telnet_)
-        telnet_->Decode(buffer, static_cast<std::size_t>(got), input_);
-      else
-        input_.append(buffer, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
-      lost_ = true;
-    } else {
-      return;
-    }
+  while (!lost_ && input_.empty() && ReadOnce()) {
   }
+}
+
+bool HostLine::ReadOnce() {
+  char buffer[kReadChunk];
+  const ssize_t got = read(device_->inputFd(), buffer, sizeof buffer);
+  if (got > 0) {
+    TakeFromCaller(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+  if (got == 0 || (errno != EAGAIN && errno != EINTR)) lost_ = true;
+  return false;
+}
+
+void HostLine::TakeFromCaller(const char* bytes, std::size_t size) {
+  std::string data;
+  if (telnet_)
+    telnet_->Decode(bytes, size, data);
+  else
+    data.assign(bytes, size);
+  charset_.Decode(data, input_);
 }
 
 void HostLine::Transmit(uint8_t byte) {
   if (lost_ || state_ == State::kInert || state_ == State::kClosed) return;
-  const char data = static_cast<char>(byte);
+  char encoded[CallerCharset::kLongestEncoding];
+  SendToCaller(encoded, charset_.Encode(byte, encoded));
+}
+
+void HostLine::SendToCaller(const char* bytes, std::size_t size) {
   if (telnet_)
-    telnet_->Encode(&data, 1);
+    telnet_->Encode(bytes, size);
   else
-    Gather(&data, 1);
+    Gather(bytes, size);
 }
 
 void HostLine::Gather(const char* bytes, std::size_t size) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/caller_charset.h"
 #include "host/line_device.h"
 #include "host/line_form.h"
 #include "host/telnet_codec.h"
@@ -31,6 +32,9 @@ class HostLine : public pc::SerialLine {
   bool ClearToSend() override;
   void SetModemControl(bool dtr, bool rts) override;
   void SetRate(uint32_t bitsPerSecond) override;
+  void TakeHandover(const pc::LineHandover& handover) override;
+  // SCRIVLET_CHARSET=auto: asks the caller's terminal, waiting up to a second for its answer.
+  void LearnCaller() override;
 
   // The host's side.
   bool opened() const { return state_ != State::kClosed; }
@@ -61,6 +65,10 @@ class HostLine : public pc::SerialLine {
   void Activate(std::unique_ptr<LineDevice> device);
   void Gather(const char* bytes, std::size_t size);
   void ReadMore();
+  bool ReadOnce();  // false when the line has nothing more now
+  // The caller's bytes through telnet and the character set, and back.
+  void TakeFromCaller(const char* bytes, std::size_t size);
+  void SendToCaller(const char* bytes, std::size_t size);
   void ApplyModemState();
 
   LineForm form_;
@@ -79,6 +87,7 @@ class HostLine : public pc::SerialLine {
   bool rateSet_ = false;
   uint32_t rate_ = 0;
   int writeCalls_ = 0;
+  CallerCharset charset_;
 };
 
 }  // namespace host

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "door/text_file.h"
+
 extern char** environ;
 
 namespace host {
@@ -20,6 +22,12 @@ bool IsLocalLogon(const std::vector<std::string>& words) {
 
 HostSetup ReadHostSetup(const std::vector<std::string>& words) {
   HostSetup setup;
+  const CharsetSettingResult charset = ParseCharsetSetting(std::getenv(kCharsetVariable));
+  if (!charset.setting) {
+    setup.error = charset.error;
+    setup.exitCode = kConfigurationError;
+    return setup;
+  }
   for (int number = 1; number <= 4; ++number) {
     const std::string variable = LineVariable(number);
     LineFormResult result = ParseLineForm(variable, std::getenv(variable.c_str()));
@@ -29,11 +37,20 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
       return setup;
     }
     setup.lines[number - 1] = *result.form;
+    setup.lines[number - 1].charset = *charset.setting;
   }
   setup.localLogon = IsLocalLogon(words);
+  // Read as the door reads it, so that both agree on the line.
+  if (words.size() >= 2) setup.comIrq = TextToNumber(words[1]);
   if (setup.localLogon && !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)))
     setup.error = "A local logon (/L) needs a terminal on standard input and output.";
   return setup;
+}
+
+void WireComIrq(pc::Machine& machine, int32_t irq) {
+  if (irq < 1 || irq > 15) return;
+  for (int number = 1; number <= 4; ++number)
+    machine.WireComIrq(number, static_cast<int>(irq));
 }
 
 std::map<std::string, std::string> DoorEnvironment() {

@@ -88,6 +88,7 @@ LineFormResult ParseLineForm(const std::string& variable, const char* value) {
   }
   std::string_view text = value;
   form.text = text;
+  form.fromVariable = true;
   if (text.empty()) return {std::nullopt, variable + " is empty; give " + std::string(kForms)};
   if (text.size() > kTelnetSuffix.size() &&
       text.substr(text.size() - kTelnetSuffix.size()) == kTelnetSuffix) {

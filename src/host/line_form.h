@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "host/caller_charset.h"
+
 namespace host {
 
 enum class LineKind { kPath, kTcp, kListen, kFd, kStdio };
@@ -15,7 +17,11 @@ struct LineForm {
   uint16_t port = 0;    // kTcp, kListen
   int fd = -1;          // kFd
   bool telnet = false;  // "+telnet": the line speaks telnet
-  std::string text;     // the value as given, for messages
+  // false: the board has negotiated the telnet session already; the door only parses it.
+  bool negotiatesTelnet = true;
+  bool fromVariable = false;  // SCRIVLET_COMn was set
+  CharsetSetting charset = CharsetSetting::kCp437;
+  std::string text;  // the value as given, for messages
 };
 
 struct LineFormResult {

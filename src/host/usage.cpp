@@ -10,6 +10,7 @@ void WriteUsage(std::ostream& out) {
   out << "Scrivlet 3.0, a post board door\n"
          "\n"
          "Usage: scrivlet CONFIG [/L | IRQ]\n"
+         "       scrivlet --check CONFIG   tell what the door reads, and start nothing\n"
          "  CONFIG  the door configuration file (board type, drop file directory,\n"
          "          sysop name, board name, locked port rate)\n"
          "  /L      local logon on this terminal, without a drop file\n"
@@ -23,8 +24,12 @@ void WriteUsage(std::ostream& out) {
          "  stdio                    standard input and output (the default)\n"
          "  any of them with +telnet to speak telnet on the line\n"
          "\n"
+         "SCRIVLET_CHARSET says what the caller's terminal shows: cp437 (the default),\n"
+         "utf8, or auto to ask the terminal.\n"
+         "\n"
          "Files: the configuration file, the board's drop file (DOOR.SYS, DORINFO1.DEF,\n"
-         "CALLINFO.BBS, SFDOORS.DAT, PCBOARD.SYS with USERS, CHAIN.TXT or TRIBBS.SYS),\n"
+         "CALLINFO.BBS, SFDOORS.DAT, PCBOARD.SYS with USERS, CHAIN.TXT, TRIBBS.SYS or\n"
+         "DOOR32.SYS),\n"
          "and in the current directory svcfg.cfg (settings) and scriv.dat (posts).\n"
          "The shell for ALT+D is COMSPEC, else SHELL, else /bin/sh.\n";
 }

@@ -1,9 +1,12 @@
 #include "input/key_input.h"
 
+#include <optional>
+
 #include "door/multitasker.h"
 #include "door/session.h"
 #include "input/chat.h"
 #include "input/control_keys.h"
+#include "input/escape_sequence.h"
 #include "input/session_clock.h"
 #include "input/shell.h"
 #include "input/status_line.h"
@@ -51,8 +54,18 @@ void IdlePass(Wait& wait) {
 
 Wait StartWait() {
   Wait wait;
+  ComHonourXoff();
   StatusLine(false);
   return wait;
+}
+
+// CR LF is one Enter and an LF alone is Enter, whichever of the three a caller's terminal sends.
+std::optional<uint8_t> CallerKey(uint8_t byte) {
+  const bool afterCr = session.callerSentCr;
+  session.callerSentCr = byte == kEnter;
+  if (byte != kLineFeed) return byte;
+  if (afterCr) return std::nullopt;
+  return kEnter;
 }
 
 bool IsErase(uint8_t key) {
@@ -99,7 +112,11 @@ DoorKey DoorReadKeyAndSource() {
       if (!ComCarrier()) EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
       while (!pc::KeyPressed() && !ComCharReady())
         IdlePass(wait);
-      if (!pc::KeyPressed()) return {ComReadChar(), KeySource::kCaller};
+      if (!pc::KeyPressed()) {
+        if (const std::optional<uint8_t> key = CallerKey(ComReadChar()))
+          return {*key, KeySource::kCaller};
+        continue;
+      }
     }
     // A local key goes before a waiting caller byte; a served hot key starts a new wait.
     if (const uint8_t key = ReadLocalKey(); key != 0) return {key, KeySource::kLocal};
@@ -113,8 +130,10 @@ uint8_t DoorReadKey() {
 void DoorReadLine(std::string& text, int16_t maxLength) {
   const std::size_t limit = maxLength <= 0 ? 80 : static_cast<std::size_t>(maxLength);
   text.clear();
+  EscapeSequenceFilter sequences;
   for (;;) {
-    const uint8_t key = DoorReadKey();
+    const auto [key, source] = DoorReadKeyAndSource();
+    if (source == KeySource::kCaller && sequences.Swallows(key)) continue;
     if (key == kEnter) {
       DoorWriteLn("");
       return;

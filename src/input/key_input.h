@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+// A caller's CR LF comes as one CR, and an LF alone as a CR.
 uint8_t DoorReadKey();
 
 enum class KeySource { kLocal, kCaller };
@@ -13,7 +14,8 @@ struct DoorKey {
 };
 // DoorReadKey that also tells whose key it is (chat puts each side's keys in its own half).
 DoorKey DoorReadKeyAndSource();
-// One line of at most maxLength characters (0 or less: 80) with echo, without the closing CR.
+// One line of at most maxLength characters (0 or less: 80) with echo, without the closing CR;
+// the escape sequences of the caller's cursor and function keys are dropped whole.
 void DoorReadLine(std::string& text, int16_t maxLength);
 // Called when the local keyboard has a key: an ordinary key is returned, an extended one is
 // served as a hot key and gives 0.

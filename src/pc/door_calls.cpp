@@ -35,14 +35,21 @@ void PortOut(uint16_t port, uint8_t value) {
 }
 
 void DisableInterrupts() {
-  Machine::Current().cpu.interruptFlag = false;
+  Machine& machine = Machine::Current();
+  machine.ports.RecordInterruptFlag(false);
+  machine.cpu.interruptFlag = false;
 }
 
 void EnableInterrupts() {
   Machine& machine = Machine::Current();
+  machine.ports.RecordInterruptFlag(true);
   if (machine.cpu.inInterrupt) return;
   machine.cpu.interruptFlag = true;
   machine.DeliverInterrupts();
+}
+
+void NoteInputTaken() {
+  Machine::Current().NoteProgress();
 }
 
 InterruptHandler GetIntVec(uint8_t vector) {

@@ -71,7 +71,19 @@ void Machine::RaiseComLine(int number, bool raised) {
   pics.SetLine(irq, level);
 }
 
+bool Machine::PumpLines() {
+  linesPumpedAtMs_ = NowMs();
+  bool received = false;
+  for (const auto& uart : uarts_) {
+    const int before = uart->receiveCount();
+    uart->Pump();
+    received = received || uart->receiveCount() != before;
+  }
+  return received;
+}
+
 void Machine::DeliverInterrupts() {
+  if (NowMs() > linesPumpedAtMs_) PumpLines();
   while (cpu.interruptFlag && !cpu.inInterrupt) {
     std::optional<uint8_t> vector = pics.Acknowledge();
     if (!vector) return;
@@ -81,6 +93,7 @@ void Machine::DeliverInterrupts() {
     if (handler) handler();
     cpu.interruptFlag = true;  // IRET restores the flags
     cpu.inInterrupt = false;
+    pollStreak_ = 0;  // the door has something new to look at
   }
 }
 
@@ -98,16 +111,9 @@ void Machine::WaitIdle() {
   const bool keyWaiting = keyboard.HasKey();
   host.PollInput();
   const bool keyArrived = !keyWaiting && keyboard.HasKey();
-  bool received = false;
-  for (int number = 1; number <= 4; ++number) {
-    const int before = Com(number).receiveCount();
-    Com(number).Pump();
-    received = received || Com(number).receiveCount() != before;
-  }
-  if (!received && !keyArrived) {
+  if (!PumpLines() && !keyArrived) {
     host.Idle(NextTickMs());
-    for (int number = 1; number <= 4; ++number)
-      Com(number).Pump();
+    PumpLines();
   }
   DeliverInterrupts();
 }

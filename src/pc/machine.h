@@ -51,7 +51,9 @@ class Machine {
   // Puts COM n on another interrupt line, as a jumper on the card would.
   void WireComIrq(int number, int irq);
 
-  // Interrupt delivery and idle accounting, called on each entry from the door.
+  // Between two of the door's calls the hardware runs: the UARTs take what their lines hold, at
+  // most once a millisecond (a line must not cost a system call per byte sent), and waiting
+  // interrupts are delivered. Called on each entry from the door, with the idle accounting.
   void DeliverInterrupts();
   void NotePoll();
   void NoteProgress() { pollStreak_ = 0; }
@@ -74,6 +76,8 @@ class Machine {
 
  private:
   void RaiseComLine(int number, bool raised);
+  // True when a UART took a byte from its line.
+  bool PumpLines();
   void WaitIdle();
 
   std::array<std::unique_ptr<Uart16550>, 4> uarts_;
@@ -82,12 +86,16 @@ class Machine {
   std::array<uint8_t, TextScreen::kBytes> absentVideoMemory_{};
   std::vector<std::pair<uint8_t, InterruptHandler>> swappedVectors_;
   int pollStreak_ = 0;
+  int64_t linesPumpedAtMs_ = -kMsPerDay;
 };
 
 // --- The door's calls into the PC ---------------------------------------------------------
 
 uint8_t PortIn(uint16_t port);
 void PortOut(uint16_t port, uint8_t value);
+// The driver took a byte from its receive ring: work the modelled PC cannot see, so that it does
+// not take the door for idle and sleep while the ring still holds bytes to read.
+void NoteInputTaken();
 void DisableInterrupts();
 void EnableInterrupts();
 InterruptHandler GetIntVec(uint8_t vector);

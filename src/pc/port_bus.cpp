@@ -12,19 +12,23 @@ const PortBus::Range* PortBus::Find(uint16_t port) const {
   return nullptr;
 }
 
-void PortBus::Record(bool write, uint16_t port, uint8_t value) {
-  if (logging_) log_.push_back({write, port, value});
+void PortBus::Record(const PortAccess& access) {
+  if (logging_) log_.push_back(access);
+}
+
+void PortBus::RecordInterruptFlag(bool enabled) {
+  Record({enabled ? PortAccess::Kind::kSti : PortAccess::Kind::kCli});
 }
 
 uint8_t PortBus::In(uint16_t port) {
   const Range* range = Find(port);
   uint8_t value = range ? range->device->Read(port - range->base) : 0xFF;
-  Record(false, port, value);
+  Record({PortAccess::Kind::kIn, port, value});
   return value;
 }
 
 void PortBus::Out(uint16_t port, uint8_t value) {
-  Record(true, port, value);
+  Record({PortAccess::Kind::kOut, port, value});
   if (const Range* range = Find(port)) range->device->Write(port - range->base, value);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
-// The I/O port space: each device claims a range of addresses; tests read the access log.
+// The I/O port space: each device claims a range of addresses; tests read the access log, which
+// also shows where the processor's interrupt flag was cleared (CLI) and set (STI).
 #include <cstdint>
 #include <vector>
 
@@ -13,9 +14,10 @@ class PortDevice {
 };
 
 struct PortAccess {
-  bool write;
-  uint16_t port;
-  uint8_t value;
+  enum class Kind : uint8_t { kIn, kOut, kCli, kSti };
+  Kind kind;
+  uint16_t port = 0;
+  uint8_t value = 0;
   bool operator==(const PortAccess&) const = default;
 };
 
@@ -31,6 +33,7 @@ class PortBus {
     logging_ = true;
   }
   std::vector<PortAccess> TakeLog();
+  void RecordInterruptFlag(bool enabled);
 
  private:
   struct Range {
@@ -39,7 +42,7 @@ class PortBus {
     PortDevice* device;
   };
   const Range* Find(uint16_t port) const;
-  void Record(bool write, uint16_t port, uint8_t value);
+  void Record(const PortAccess& access);
 
   std::vector<Range> ranges_;
   std::vector<PortAccess> log_;

@@ -4,6 +4,12 @@
 
 namespace pc {
 
+// A caller the board handed over on a descriptor of its own, as Linux boards do.
+struct LineHandover {
+  int descriptor = -1;
+  bool serial = false;  // the board called it a serial line, not a socket
+};
+
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
@@ -18,6 +24,11 @@ class SerialLine {
   virtual bool ClearToSend() = 0;
   virtual void SetModemControl(bool /*dtr*/, bool /*rts*/) {}
   virtual void SetRate(uint32_t /*bitsPerSecond*/) {}
+  // Where the board says the caller is; the line weighs it when it opens.
+  virtual void TakeHandover(const LineHandover& /*handover*/) {}
+  // The door is about to show its first screen to a caller with ANSI: the moment to ask the
+  // caller's terminal what it is.
+  virtual void LearnCaller() {}
 };
 
 }  // namespace pc

@@ -176,7 +176,12 @@ uint8_t ComReadChar() {
   if (com.rxHead == com.rxTail) return 255;
   const uint8_t byte = com.rxRing[com.rxHead];
   com.rxHead = NextRingIndex(com.rxHead);
+  pc::NoteInputTaken();
   return byte;
+}
+
+void ComHonourXoff() {
+  com.xoffIgnored = false;
 }
 
 bool ComCarrier() {
@@ -193,11 +198,13 @@ void ComSendChar(uint8_t ch) {
     while (!(UartIn(kModemStatus) & kMsrCts))
       if (!budget.Wait()) return;
   }
-  // An XOFF that no XON follows would hold the node for ever; after the budget output resumes.
-  if (session.xonXoffFlowControl) {
+  // An XOFF that no XON follows would hold the node for ever; after the budget output resumes,
+  // and a caller who answers every byte with an XOFF is not heard again until the next key wait.
+  if (session.xonXoffFlowControl && !com.xoffIgnored) {
     while (com.xoffReceived && (UartIn(kModemStatus) & kMsrDcd)) {
       if (!budget.Wait()) {
         com.xoffReceived = false;
+        com.xoffIgnored = true;
         break;
       }
     }

@@ -22,6 +22,8 @@ struct ComPort {
   std::array<uint8_t, kRingSize> rxRing{};
   pc::InterruptHandler savedVector = nullptr;
   volatile bool xoffReceived = false;
+  // An XOFF wait used up a byte's whole budget: XOFF no longer holds output. Main line only.
+  bool xoffIgnored = false;
 };
 
 extern ComPort com;
@@ -36,4 +38,6 @@ bool ComCharReady();
 uint8_t ComReadChar();  // 255 when the ring is empty
 void ComSendChar(uint8_t ch);
 bool ComCarrier();
+// The door waits for a key again: an XOFF pauses output again.
+void ComHonourXoff();
 void ComReceiveInterrupt();

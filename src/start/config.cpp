@@ -2,12 +2,14 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "door/fatal.h"
 #include "door/session.h"
 #include "door/text_file.h"
 #include "dropfile/callinfo_bbs.h"
 #include "dropfile/chain_txt.h"
+#include "dropfile/door32_sys.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo_def.h"
 #include "dropfile/drop_file.h"
@@ -21,16 +23,18 @@ namespace {
 struct BoardType {
   const char* keyword;
   void (*readDropFile)();
+  std::vector<std::string> dropFiles;
 };
 
-constexpr std::array<BoardType, 7> kBoardTypes = {{
-    {"GAP", ReadDoorSys},
-    {"PCB", ReadPcboardSys},
-    {"SF", ReadSfdoorsDat},
-    {"RBBS", ReadDorinfoDef},
-    {"WC", ReadCallinfoBbs},
-    {"TRIBBS", ReadTribbsSys},
-    {"WWIV", ReadChainTxt},
+const std::array<BoardType, 8> kBoardTypes = {{
+    {"GAP", ReadDoorSys, {"DOOR.SYS"}},
+    {"PCB", ReadPcboardSys, {"PCBOARD.SYS", "USERS"}},
+    {"SF", ReadSfdoorsDat, {"SFDOORS.DAT"}},
+    {"RBBS", ReadDorinfoDef, {"DORINFO?.DEF"}},
+    {"WC", ReadCallinfoBbs, {"CALLINFO.BBS"}},
+    {"TRIBBS", ReadTribbsSys, {"TRIBBS.SYS"}},
+    {"WWIV", ReadChainTxt, {"CHAIN.TXT"}},
+    {"DOOR32", ReadDoor32Sys, {"DOOR32.SYS"}},
 }};
 
 // Returns the board-type line; the other four lines go to the session record.
@@ -69,12 +73,16 @@ void EndDropFilePathWithSeparator() {
 void ReadBoardDropFile(const std::string& boardType) {
   const std::string keyword = UpperCase(boardType);
   for (const BoardType& type : kBoardTypes) {
-    if (keyword == type.keyword) return type.readDropFile();
+    if (keyword != type.keyword) continue;
+    boardTypeChosen = {type.keyword, type.dropFiles};
+    return type.readDropFile();
   }
   DoorFatal("Error in configuration--invalid BBS type '" + keyword + "'!");
 }
 
 }  // namespace
+
+BoardTypeChoice boardTypeChosen;
 
 void ReadDoorConfig() {
   if (pc::ParamCount() < 1) DoorFatal("ERROR: Config file name not specified on command line!");

@@ -1,6 +1,16 @@
 #pragma once
 // The door configuration file named on the command line, and the command line's second word.
 #include <cstdint>
+#include <string>
+#include <vector>
+
+// The board type the configuration named, with the names of its drop files ("?" for any one
+// byte), once ReadDoorConfig has matched it; empty before that and for a local logon.
+struct BoardTypeChoice {
+  std::string keyword;
+  std::vector<std::string> dropFiles;
+};
+extern BoardTypeChoice boardTypeChosen;
 
 // Reads the configuration file into the session record, then runs the local logon or the
 // board's drop-file reader; every failure ends the program with its message.

@@ -4,6 +4,7 @@
 #include "door/multitasker.h"
 #include "door/session.h"
 #include "input/status_line.h"
+#include "pc/line_services.h"
 #include "pc/machine.h"
 #include "serial/com_port.h"
 #include "start/config.h"
@@ -18,10 +19,6 @@ bool MonochromeMode() {
   r.setAh(0x0F);
   pc::Intr(0x10, r);
   return r.al() == 7;
-}
-
-std::string FirstWord(const std::string& name) {
-  return name.substr(0, name.find(' '));
 }
 
 void TakeIrqOverride() {
@@ -42,6 +39,10 @@ void InstallOutputHooks() {
   SetClearScreenHook([] { StatusLine(false); });
 }
 
+std::string FirstWord(const std::string& name) {
+  return name.substr(0, name.find(' '));
+}
+
 void DoorInit() {
   InstallOutputHooks();
   session.multitasker = DetectMultitasker();
@@ -50,8 +51,11 @@ void DoorInit() {
   ReadDoorConfig();
   session.firstName = FirstWord(session.userName);
   TakeIrqOverride();
+  if (session.lineHandle >= 0)
+    pc::HandOverComLine(session.comPort, {session.lineHandle, session.lineHandoverSerial});
   ComOpen(session.comPort);
   ComSetParams(session.lockedBaud != 0 ? session.lockedBaud : session.baudRate, 8, 0, 1);
+  if (session.baudRate != 0 && session.ansiEnabled) pc::LearnComCaller(session.comPort);
   RecordTimeOfEntry();
   pc::TextScreen& screen = pc::Console();
   screen.snowCheck = false;

@@ -46,8 +46,11 @@ TEST_F(PostBoardTest, ACallerBelowTheMinimumSeesTheBoardAndIsNotAsked) {
   ASSERT_EQ(RunAsCaller(" y"), std::nullopt);
   const std::string shown = WithoutAnsi(peer().TakeReceived());
   EXPECT_NE(shown.find("From: Poster 1"), std::string::npos);
+  ASSERT_NE(shown.find(kPause), std::string::npos);
   EXPECT_LT(shown.find(std::string(80, '\xCD')), shown.find(kPause));
   EXPECT_EQ(shown.find(kQuestion), std::string::npos);
+  // The pause took the blank; the "y" is left unread.
+  EXPECT_EQ(ComReadChar(), 'y');
   EXPECT_EQ(ReadFile("scriv.dat"), Posts(1, 1));
   EXPECT_FALSE(settings.wantsPost);
 }
@@ -60,6 +63,35 @@ TEST_F(PostBoardTest, ACallerAtTheMinimumIsAsked) {
   EXPECT_NE(shown.find(kQuestion + "N\r\n"), std::string::npos);
   EXPECT_EQ(shown.find(kPause), std::string::npos);
 }
+
+struct AnswerCase {
+  const char* name;
+  std::string key;
+  std::string echo;
+  bool post;
+};
+
+void PrintTo(const AnswerCase& answer, std::ostream* out) {
+  *out << answer.name;
+}
+
+class PostQuestionTest : public PostBoardTest, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(PostQuestionTest, OnlyYLeadsToThePost) {
+  const AnswerCase& answer = GetParam();
+  ASSERT_EQ(RunAsCaller(answer.key + "line\rline\ry"), std::nullopt);
+  EXPECT_EQ(settings.wantsPost, answer.post);
+  const std::string shown = WithoutAnsi(peer().TakeReceived());
+  EXPECT_NE(shown.find(kQuestion + answer.echo + "\r\n"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find(" Begin your 2 line Scrivlet") != std::string::npos, answer.post);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PostQuestionTest,
+    ::testing::Values(AnswerCase{"LowerY", "y", "Y", true}, AnswerCase{"UpperY", "Y", "Y", true},
+                      AnswerCase{"N", "n", "N", false}, AnswerCase{"Enter", "\r", "\r", false},
+                      AnswerCase{"X", "x", "X", false}, AnswerCase{"Digit", "7", "7", false}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
 TEST_F(PostBoardTest, ABadNumberInTheSettingsEndsWith106BeforeAnythingIsShown) {
   static bool exitProcedureRan;

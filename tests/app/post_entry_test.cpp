@@ -56,7 +56,7 @@ TEST_F(PostEntryTest, ShowsTheFrameAndEchoesTheAnswerUpperCased) {
 TEST_F(PostEntryTest, ControlBytesTypedNeverReachTheFileOrTheCaller) {
   ASSERT_EQ(EnterAsCaller(std::string("a\x1B[2Jb\x1A\0c\x07\r\x0C\x1Bz\ry", 16), false),
             std::nullopt);
-  EXPECT_EQ(ReadFile("scriv.dat"), PostLines("Ann Caller", "a[2Jbc", "z"));
+  EXPECT_EQ(ReadFile("scriv.dat"), PostLines("Ann Caller", "abc", "z"));
   for (const unsigned char ch : peer().TakeReceived())
     EXPECT_TRUE(ch >= 0x20 || ch == '\r' || ch == '\n' || ch == '\x0C') << int(ch);
 }

@@ -54,18 +54,21 @@ TEST_P(BoardDisplayTest, ShowsEveryPostWithAPauseAfterEveryThird) {
   EXPECT_EQ(postTable.newPostSlot, posts + 1);
   ASSERT_GE(shown.size(), kRule80.size() + 2);
   EXPECT_EQ(shown.substr(shown.size() - 82), kRule80 + "\r\n");
-  if (pauses > 0) {
-    EXPECT_LT(shown.find("line b3"), shown.find(kPause));
-    EXPECT_LT(shown.find(kPause), shown.rfind(kRule80));
-  }
-  if (posts == 4) {
-    EXPECT_LT(shown.find(kPause), shown.find("From: Poster 4"));
+  // Each pause follows its third post and comes before the next post or the closing rule.
+  std::size_t pause = 0;
+  for (int third = 3; third <= posts; third += 3) {
+    pause = shown.find(kPause, pause + 1);
+    ASSERT_NE(pause, std::string::npos) << third;
+    EXPECT_LT(shown.find("line b" + std::to_string(third) + "\r\n"), pause) << third;
+    const std::string next = "From: Poster " + std::to_string(third + 1);
+    EXPECT_LT(pause, third < posts ? shown.find(next) : shown.rfind(kRule80)) << third;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Posts, BoardDisplayTest,
                          ::testing::Values(BoardCase{0, 0}, BoardCase{2, 0}, BoardCase{3, 1},
-                                           BoardCase{4, 1}));
+                                           BoardCase{4, 1}, BoardCase{6, 2}, BoardCase{8, 2},
+                                           BoardCase{9, 3}));
 
 TEST_F(PostFileTest, NoPostFileShowsNothing) {
   EXPECT_EQ(ShowBoardToCaller(), "");

@@ -76,6 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ReaderCase{"Com0RateLineNotLookedAt",
                                  With(kDoorSys, {{1, "COM0:"}, {2, "fast"}}),
                                  [] { EXPECT_EQ(session.baudRate, 0); }},
+                      ReaderCase{"Com5KeepsTheRate", With(kDoorSys, {{1, "COM5:"}}),
+                                 [] {
+                                   EXPECT_EQ(session.comPort, 5);
+                                   EXPECT_EQ(session.baudRate, 19200);
+                                 }},
+                      ReaderCase{"Com9KeepsTheRate", With(kDoorSys, {{1, "COM9:"}}),
+                                 [] {
+                                   EXPECT_EQ(session.comPort, 9);
+                                   EXPECT_EQ(session.baudRate, 19200);
+                                 }},
                       ReaderCase{"Com10GivesOne", With(kDoorSys, {{1, "COM10:"}}),
                                  [] { EXPECT_EQ(session.comPort, 1); }},
                       ReaderCase{"ShortPortLineOfDigits", With(kDoorSys, {{1, "1"}}),

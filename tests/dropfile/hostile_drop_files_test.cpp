@@ -4,6 +4,7 @@
 
 #include "dropfile/callinfo_bbs.h"
 #include "dropfile/chain_txt.h"
+#include "dropfile/door32_sys.h"
 #include "dropfile/door_sys.h"
 #include "dropfile/dorinfo_def.h"
 #include "dropfile/drop_file_test.h"
@@ -27,6 +28,7 @@ const std::vector<Reader> kReaders = {
     {"PcboardSys", ReadPcboardSys, {"PCBOARD.SYS", "USERS"}},
     {"ChainTxt", ReadChainTxt, {"CHAIN.TXT"}},
     {"TribbsSys", ReadTribbsSys, {"TRIBBS.SYS"}},
+    {"Door32Sys", ReadDoor32Sys, {"DOOR32.SYS"}},
 };
 
 enum class Content { kRandomBytes, kEndlessLine, kEmpty, kDirectory };

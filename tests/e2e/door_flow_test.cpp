@@ -196,12 +196,146 @@ TEST_F(RemoteCaller, WhoHangsUpEndsTheProgramAndLeavesThePostsAlone) {
   ASSERT_GE(caller, 0);
   Transcript seen(caller);
   ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-  // More than a line holds: the door is still taking keys when the hang-up reaches it.
-  Send(caller, "yHalf a li" + std::string(300, 'x'));
+  // Far more than a line holds: the door is still taking keys when the hang-up reaches it, even
+  // on a loaded machine where the hang-up comes a while after the keys.
+  Send(caller, "yHalf a li" + std::string(1 << 16, 'x'));
   close(caller);
   EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
 }
+
+// The interrupt word says which line the caller's card is on: the keys must arrive there.
+TEST_F(RemoteCaller, OnANonStandardInterruptLine) {
+  const int port = FreePort();
+  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
+  options.arguments = {"door.cfg", "5"};
+  auto door = Start();
+  const int caller = ConnectTo(port);
+  ASSERT_GE(caller, 0);
+  ExpectThePostSaved(*door, {caller});
+  close(caller);
+}
+
+// A caller on a listen: line with a third post on the board, so the pause asks for a key too.
+class CallerKeys : public RemoteCaller {
+ protected:
+  static constexpr const char* kThirdPost = "Alan Turing\r\nA machine.\r\nIt thinks.\r\n";
+
+  CallerKeys() {
+    dir.Write("scriv.dat", kOldPosts + kThirdPost);
+    const int port = FreePort();
+    options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
+    door = Start();
+    caller = ConnectTo(port);
+  }
+  ~CallerKeys() override { close(caller); }
+
+  // Through the pause to the post question, answered yes.
+  void AnswerTheBoard(Transcript& seen, const std::string& enter) {
+    ASSERT_TRUE(seen.WaitFor("- Press any Key -", kStepMs)) << seen.text();
+    Send(caller, enter);
+    ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+    Send(caller, "y");
+    ASSERT_TRUE(seen.WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen.text();
+  }
+  void ExpectSaved(const std::string& firstLine, const std::string& secondLine) {
+    EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
+    EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kThirdPost + "Test Caller\r\n" + firstLine +
+                                         "\r\n" + secondLine + "\r\n");
+  }
+
+  std::unique_ptr<DoorProcess> door;
+  int caller = -1;
+};
+
+class CallerEnter : public CallerKeys, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(CallerEnter, EndsEachAnswerAndLineOnce) {
+  ASSERT_GE(caller, 0);
+  const std::string& enter = GetParam();
+  Transcript seen(caller);
+  AnswerTheBoard(seen, enter);
+  Send(caller, "First line" + enter + "Second line" + enter);
+  ASSERT_TRUE(seen.WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen.text();
+  Send(caller, "y");
+  ExpectSaved("First line", "Second line");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, CallerEnter, ::testing::Values("\r\n", "\n", "\r"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                           return info.param == "\r\n" ? "CrLf"
+                                  : info.param == "\n" ? "LfAlone"
+                                                       : "CrAlone";
+                         });
+
+TEST_F(CallerKeys, CursorKeysLeaveNothingInThePost) {
+  ASSERT_GE(caller, 0);
+  Transcript seen(caller);
+  AnswerTheBoard(seen, "\r");
+  Send(caller, "ab\x1B[Dcd\x1BOB\r\x1B[1;5Aef\x1B[3~\r");
+  ASSERT_TRUE(seen.WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen.text();
+  Send(caller, "y");
+  ExpectSaved("abcd", "ef");
+}
+
+// A flood at the first line, then a pause, then the caller's own typing.
+struct Flood {
+  const char* name;
+  std::string bytes;
+  std::string typedAfter;
+  std::string firstLine;
+};
+
+void PrintTo(const Flood& flood, std::ostream* out) {
+  *out << flood.name;
+}
+
+std::string Repeated(const std::string& piece, std::size_t size) {
+  std::string text;
+  while (text.size() < size)
+    text += piece;
+  return text;
+}
+
+// Control bytes that neither end, erase nor pause anything.
+std::string InertControlBytes() {
+  std::string bytes;
+  for (char byte = 1; byte < 0x20; ++byte)
+    if (byte != 8 && byte != 10 && byte != 13 && byte != 0x11 && byte != 0x13 && byte != 27)
+      bytes.push_back(byte);
+  return bytes;
+}
+
+const std::size_t kMiB = 1 << 20;
+
+class CallerFlood : public CallerKeys, public ::testing::WithParamInterface<Flood> {};
+
+TEST_P(CallerFlood, LeavesThePostTypedAfterItWhole) {
+  ASSERT_GE(caller, 0);
+  const Flood& flood = GetParam();
+  Transcript seen(caller);
+  AnswerTheBoard(seen, "\r");
+  std::thread reader([&] { seen.WaitFor("Do you wish to save this Scrivlet? (", 30000); });
+  Send(caller, flood.bytes);
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  Send(caller, flood.typedAfter);
+  reader.join();
+  ASSERT_NE(seen.text().find("Do you wish to save this Scrivlet? ("), std::string::npos);
+  Send(caller, "y");
+  ExpectSaved(flood.firstLine, "Second line");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, CallerFlood,
+    ::testing::Values(Flood{"Nuls", std::string(kMiB, '\0'), "First line\rSecond line\r",
+                            "First line"},
+                      Flood{"ControlBytes", Repeated(InertControlBytes(), kMiB),
+                            "First line\rSecond line\r", "First line"},
+                      Flood{"EscapeSequences", Repeated("\x1B[1;2;3H\x1BOB\x1B[?25l\x1B[D", kMiB),
+                            "First line\rSecond line\r", "First line"},
+                      Flood{"TwoMiBLine", std::string(2 * kMiB, 'x') + "\r", "Second line\r",
+                            std::string(79, 'x')}),
+    [](const ::testing::TestParamInfo<Flood>& info) { return info.param.name; });
 
 TEST_F(RemoteCaller, PortThatCannotBeOpenedIsTold) {
   options.environment["SCRIVLET_COM1"] = "/nonexistent/ttyS7";

@@ -46,6 +46,7 @@ void UseAs(int fd, int target) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   for (int number = 1; number <= 4; ++number)
     unsetenv(("SCRIVLET_COM" + std::to_string(number)).c_str());
+  unsetenv("SCRIVLET_CHARSET");
   for (const auto& [name, value] : options.environment)
     setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> argv = {const_cast<char*>(SCRIVLET_BINARY)};
@@ -82,9 +83,7 @@ std::string ScratchDir::Read(const std::string& name) const {
 void ScratchDir::WriteBoard() const {
   Write("door.cfg", "GAP\r\n.\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
   Write("svcfg.cfg", "0\r\n9\r\n10\r\n12\r\n11\r\n20\r\n");
-  Write("scriv.dat",
-        "Ada Lovelace\r\nFirst post.\r\nThe engine runs.\r\n"
-        "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n");
+  Write("scriv.dat", kBoardPosts);
 }
 
 void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel) const {

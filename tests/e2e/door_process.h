@@ -9,6 +9,11 @@
 
 namespace e2e {
 
+// The posts of the board that WriteBoard writes.
+inline const std::string kBoardPosts =
+    "Ada Lovelace\r\nFirst post.\r\nThe engine runs.\r\n"
+    "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n";
+
 // A working directory with the door's files; removed at the end.
 class ScratchDir {
  public:

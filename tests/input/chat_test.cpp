@@ -181,11 +181,12 @@ TEST_F(ChatTest, CallersControlBytesStayOffBothScreens) {
   EXPECT_TRUE(look.chatActive);  // the caller's ESC ends nothing
   EXPECT_EQ(look.screen.RowText(1), "sysop");
   EXPECT_EQ(look.screen.RowText(11), kDivider);
-  EXPECT_EQ(look.screen.RowText(12), "[2J[1;1Hhixa");
-  EXPECT_EQ(look.screen.RowText(13), "");
+  // The LF is the caller's Enter.
+  EXPECT_EQ(look.screen.RowText(12), "[2J[1;1Hhi");
+  EXPECT_EQ(look.screen.RowText(13), "xa");
   EXPECT_EQ(machine.screen.bells(), 0);
-  EXPECT_EQ(look.callerBytes,
-            SplitScreenDrawing() + "sysop" + "\x1B[0;1;36;40m\x1B[12;1H" + "[2J[1;1Hhixab\b \b");
+  EXPECT_EQ(look.callerBytes, SplitScreenDrawing() + "sysop" + "\x1B[0;1;36;40m\x1B[12;1H" +
+                                  "[2J[1;1Hhi\x1B[13;1Hxab\b \b");
 }
 
 TEST_F(ChatTest, FloodFromCallerStaysInCallersHalf) {

@@ -259,9 +259,72 @@ TEST_F(ReadLineTest, LimitZeroOrBelowMeans80) {
 
 TEST_F(ReadLineTest, ControlBytesAreDroppedAsTyped) {
   Remote();
-  peer().Send(std::string("a\x1B[2Jb\x1A\0c\t\n\r", 13));
-  EXPECT_EQ(ReadLine("", 79), "a[2Jbc");
-  EXPECT_EQ(peer().TakeReceived(), "a[2Jbc\x1B[0;37;40m\r\n\x1B[0;37;40m");
+  peer().Send(std::string("a\x1B[2Jb\x1A\0c\t\r", 12));
+  EXPECT_EQ(ReadLine("", 79), "abc");
+  EXPECT_EQ(peer().TakeReceived(), "abc\x1B[0;37;40m\r\n\x1B[0;37;40m");
+}
+
+std::string Repeated(const std::string& piece, int times) {
+  std::string text;
+  for (int i = 0; i < times; ++i)
+    text += piece;
+  return text;
+}
+
+struct TypedLine {
+  const char* name;
+  std::string sent;
+  std::string line;
+};
+
+class CallerLineTest : public ReadLineTest, public ::testing::WithParamInterface<TypedLine> {};
+
+// What the caller's terminal sends for its keys, and the line that is left of it.
+TEST_P(CallerLineTest, KeepsOnlyWhatWasTyped) {
+  Remote();
+  peer().Send(GetParam().sent);
+  EXPECT_EQ(ReadLine("", 79), GetParam().line);
+  EXPECT_EQ(peer().TakeReceived(), GetParam().line + "\x1B[0;37;40m\r\n\x1B[0;37;40m");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CallerLineTest,
+    ::testing::Values(TypedLine{"CursorKeys", "ab\x1B[Dcd\x1BOB\r", "abcd"},
+                      TypedLine{"ParametersAndIntermediates", "\x1B[1;5A\x1B[?25h\x1B[ qx\r", "x"},
+                      TypedLine{"EscapeTwiceStartsAgain", "\x1B\x1B[Cy\r", "y"},
+                      TypedLine{"EscapeBeforeAnotherKey", "\x1Bzq\r", "zq"},
+                      TypedLine{"EnterInsideASequence", "ok\x1B[12\r", "ok"},
+                      TypedLine{"LfAloneIsEnter", "lf\nnext", "lf"},
+                      TypedLine{"CrLfIsOneEnter", "\r\nafter\r", ""}),
+    [](const ::testing::TestParamInfo<TypedLine>& info) { return info.param.name; });
+
+TEST_F(ReadLineTest, TheLfOfACrLfIsNoKeyOfTheNextRead) {
+  Remote();
+  peer().Send("one\r\ntwo\r\n\n");
+  std::string first, second;
+  uint8_t key = 0;
+  Run([&] {
+    DoorReadLine(first, 79);
+    DoorReadLine(second, 79);
+    key = DoorReadKey();
+  });
+  EXPECT_EQ(first, "one");
+  EXPECT_EQ(second, "two");
+  EXPECT_EQ(key, 13) << "an LF after the LF of a CR LF is an Enter of its own";
+}
+
+// Bytes that give no output must not cost a BIOS tick each: the door reads on while its ring
+// holds bytes, and the line keeps them coming.
+TEST_F(ReadLineTest, BytesThatGiveNoOutputAreReadWithoutWaiting) {
+  Remote();
+  peer().Send(std::string(3000, '\0') + Repeated("\x1B[A\x1BOB\x01", 600) + "done\r");
+  const int64_t start = host.now;
+  EXPECT_EQ(ReadLine("", 79), "done");
+  EXPECT_LT(host.now - start, 55) << "less than a tick";
+}
+
+TEST_F(ReadLineTest, TheSysopsEscapeAndBracketAreTyped) {
+  EXPECT_EQ(ReadLine("\x1B[D\r", 79), "[D");
 }
 
 TEST_F(ReadLineTest, DeleteErasesOnBothScreens) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/session.h"
+#include "input/key_input.h"
 #include "support/door_test.h"
 
 namespace {
@@ -10,11 +11,13 @@ namespace {
 using pc::PortAccess;
 
 PortAccess In(uint16_t port, uint8_t value) {
-  return {false, port, value};
+  return {PortAccess::Kind::kIn, port, value};
 }
 PortAccess Out(uint16_t port, uint8_t value) {
-  return {true, port, value};
+  return {PortAccess::Kind::kOut, port, value};
 }
+const PortAccess kCli{PortAccess::Kind::kCli};
+const PortAccess kSti{PortAccess::Kind::kSti};
 
 class ComPortTest : public DoorTest {
  protected:
@@ -39,9 +42,9 @@ TEST_F(ComPortTest, OpenStandardComTwoProgramsUartAndFirstController) {
   machine.ports.StartLog();
   ComOpen(2);
   EXPECT_EQ(machine.ports.TakeLog(),
-            (std::vector<PortAccess>{In(0x2F8, 0), In(0x2FA, 0x01), In(0x2FC, 0), Out(0x2FC, 0x0B),
-                                     Out(0x2F9, 0x01), In(0x21, 0xB8), Out(0x21, 0xB0),
-                                     Out(0x2FA, 0xC1)}));
+            (std::vector<PortAccess>{In(0x2F8, 0), In(0x2FA, 0x01), kCli, In(0x2FC, 0),
+                                     Out(0x2FC, 0x0B), Out(0x2F9, 0x01), In(0x21, 0xB8),
+                                     Out(0x21, 0xB0), kSti, Out(0x2FA, 0xC1)}));
   EXPECT_TRUE(com.open);
   EXPECT_EQ(machine.cpu.vectors[0x0B], ComReceiveInterrupt);
   EXPECT_EQ(machine.pics.slave.mask(), 0xFF);
@@ -93,11 +96,42 @@ INSTANTIATE_TEST_SUITE_P(
     Lines, ComIrqTest,
     ::testing::Values(
         IrqCase{2, 0, 0x2F8, 0x0B, 0x21, 0xB8, 0xB0, {Out(0x20, 0x20)}},
+        IrqCase{4, 0, 0x2E8, 0x0B, 0x21, 0xB8, 0xB0, {Out(0x20, 0x20)}},
         IrqCase{1, 5, 0x3F8, 0x0D, 0x21, 0xB8, 0x98, {Out(0x20, 0x20)}},
         IrqCase{3, 10, 0x3E8, 0x72, 0xA1, 0xFF, 0xFB, {Out(0xA0, 0x20), Out(0x20, 0x20)}}),
     [](const ::testing::TestParamInfo<IrqCase>& info) {
       return "Com" + std::to_string(info.param.port) + "Irq" + std::to_string(info.param.irq);
     });
+
+TEST_F(ComPortTest, FifoLevelsGiveTheirControlValues) {
+  ComOpen(1);
+  for (auto [level, value] : std::vector<std::pair<int16_t, uint8_t>>{
+           {1, 0x01}, {4, 0x41}, {8, 0x81}, {14, 0xC1}, {0, 0x00}, {2, 0x00}, {16, 0x00}}) {
+    machine.ports.StartLog();
+    ComSetFifo(level);
+    EXPECT_EQ(machine.ports.TakeLog(), (std::vector<PortAccess>{Out(0x3FA, value)})) << level;
+    EXPECT_EQ(machine.Com(1).fifoControl(), value) << level;
+  }
+}
+
+TEST_F(ComPortTest, CloseMasksAndRestoresWithInterruptsOff) {
+  ComOpen(1);
+  machine.ports.StartLog();
+  ComClose();
+  EXPECT_EQ(machine.ports.TakeLog(),
+            (std::vector<PortAccess>{Out(0x3FA, 0x00), kCli, In(0x21, 0xA8), Out(0x21, 0xB8),
+                                     Out(0x3F9, 0x00), In(0x3FC, 0x0B), Out(0x3FC, 0x03), kSti,
+                                     In(0x3FC, 0x03), Out(0x3FC, 0x01)}));
+}
+
+TEST_F(ComPortTest, SendWritesTheByteWithInterruptsOff) {
+  ComOpen(1);
+  machine.ports.StartLog();
+  ComSendChar('x');
+  EXPECT_EQ(machine.ports.TakeLog(),
+            (std::vector<PortAccess>{In(0x3FC, 0x0B), Out(0x3FC, 0x0B), In(0x3FE, 0xB0),
+                                     In(0x3FD, 0x60), kCli, Out(0x3F8, 'x'), kSti}));
+}
 
 TEST_F(ComPortTest, PortsOutsideOneToFourChangeNothing) {
   for (int16_t port : {0, 5, -16}) {
@@ -140,8 +174,9 @@ TEST_F(ComPortTest, SetParamsWritesDivisorThenLineControl) {
   machine.ports.StartLog();
   ComSetParams(2400, 8, 0, 1);
   EXPECT_EQ(machine.ports.TakeLog(),
-            (std::vector<PortAccess>{In(0x3FB, 0x00), Out(0x3FB, 0x80), Out(0x3F8, 0x30),
-                                     Out(0x3F9, 0x00), Out(0x3FB, 0x00), Out(0x3FB, 0x03)}));
+            (std::vector<PortAccess>{kCli, In(0x3FB, 0x00), Out(0x3FB, 0x80), Out(0x3F8, 0x30),
+                                     Out(0x3F9, 0x00), Out(0x3FB, 0x00), kSti, kCli,
+                                     Out(0x3FB, 0x03), kSti}));
   EXPECT_EQ(peer().rate, 2400u);
 }
 
@@ -179,7 +214,8 @@ TEST_F(ComPortTest, LineControlValues) {
     if (c.written < 0) {
       EXPECT_TRUE(log.empty());
     } else {
-      EXPECT_EQ(log, (std::vector<PortAccess>{Out(0x3FB, static_cast<uint8_t>(c.written))}));
+      EXPECT_EQ(log,
+                (std::vector<PortAccess>{kCli, Out(0x3FB, static_cast<uint8_t>(c.written)), kSti}));
     }
   }
 }
@@ -272,6 +308,64 @@ TEST_F(ComPortTest, XoffWithoutXonResumesWhenTheBudgetIsSpent) {
   EXPECT_EQ(peer().received, "x");
   EXPECT_FALSE(com.xoffReceived);
   EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 100);
+}
+
+// A caller on a line that takes a millisecond a byte, who may answer each byte with an XOFF.
+class TimedLine : public TestPeer {
+ public:
+  explicit TimedLine(ScriptedHost& host) : host_(host) {}
+  void Transmit(uint8_t byte) override {
+    TestPeer::Transmit(byte);
+    ++host_.now;
+    if (received.size() == xoffAfter || xoffAfterEach) Send("\x13");
+  }
+  std::size_t xoffAfter = 0;
+  bool xoffAfterEach = false;
+
+ private:
+  ScriptedHost& host_;
+};
+
+class TimedLineTest : public ComPortTest {
+ protected:
+  TimedLineTest() {
+    machine.ConnectCom(1, &line);
+    ComOpen(1);
+  }
+  ~TimedLineTest() override { machine.ConnectCom(1, &peer()); }
+  void SendText(std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i)
+      ComSendChar('x');
+  }
+  TimedLine line{host};
+};
+
+TEST_F(TimedLineTest, XoffSentWhileTheDoorSendsPausesIt) {
+  line.xoffAfter = 100;
+  std::size_t sentBeforeXon = 0;
+  host.After(5000, [&] {
+    sentBeforeXon = line.received.size();
+    line.Send("\x11");
+  });
+  SendText(1000);
+  EXPECT_EQ(line.received.size(), 1000u);
+  // The XOFF is taken within a millisecond of sending: a byte or two after it at most.
+  EXPECT_GE(sentBeforeXon, 100u);
+  EXPECT_LE(sentBeforeXon, 102u);
+}
+
+TEST_F(TimedLineTest, XoffAfterEveryByteHoldsASendForOneBudgetUntilTheNextKeyWait) {
+  line.xoffAfterEach = true;
+  const int64_t start = host.now;
+  SendText(116);
+  EXPECT_EQ(line.received.size(), 116u);
+  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 500);
+  // A wait for a key: the caller's XOFF holds output again.
+  machine.keyboard.Press('k');
+  Run([] { DoorReadKey(); });
+  const int64_t waited = host.now;
+  ComSendChar('x');
+  EXPECT_NEAR(host.now - waited, Ticks(kSendBudgetTicks), 500);
 }
 
 TEST_F(ComPortTest, XoffPauseEndsWhenCarrierDrops) {

@@ -133,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair<std::string, std::string>{"RBBS", "DORINFO1.DEF"},
                       std::pair<std::string, std::string>{"wc", "CALLINFO.BBS"},
                       std::pair<std::string, std::string>{"TriBBS", "TRIBBS.SYS"},
-                      std::pair<std::string, std::string>{"WWIV", "CHAIN.TXT"}));
+                      std::pair<std::string, std::string>{"WWIV", "CHAIN.TXT"},
+                      std::pair<std::string, std::string>{"door32", "DOOR32.SYS"}));
 
 TEST_F(ConfigTest, LocalLogonRepeatsThePromptUntilANameIsTyped) {
   Config("NOSUCHBBS\r\nsomewhere\r\nSysop\r\nBoard\r\n19200\r\n");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "pc/serial_line.h"
 
@@ -36,6 +37,8 @@ class TestPeer : public pc::SerialLine {
     rts = newRts;
   }
   void SetRate(uint32_t bitsPerSecond) override { rate = bitsPerSecond; }
+  void TakeHandover(const pc::LineHandover& handover) override { handovers.push_back(handover); }
+  void LearnCaller() override { learnedWhileOpen.push_back(opens > 0); }
 
   std::deque<uint8_t> toDoor;
   std::string received;
@@ -46,4 +49,6 @@ class TestPeer : public pc::SerialLine {
   bool rts = false;
   uint32_t rate = 0;
   int opens = 0;
+  std::vector<pc::LineHandover> handovers;
+  std::vector<bool> learnedWhileOpen;  // each time the door offered to learn the caller
 };

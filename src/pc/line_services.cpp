@@ -1,0 +1,28 @@
+#include "pc/line_services.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+
+namespace {
+
+SerialLine* ComLine(int number) {
+  if (number < 1 || number > 4) return nullptr;
+  return Machine::Current().Com(number).line();
+}
+
+}  // namespace
+
+void HandOverComLine(int number, const LineHandover& handover) {
+  if (SerialLine* line = ComLine(number)) line->TakeHandover(handover);
+}
+
+void LearnComCaller(int number) {
+  Machine& machine = Machine::Current();
+  // The host settles whose the terminal is first, so a caller there has an open line to ask.
+  machine.host.PollInput();
+  if (SerialLine* line = ComLine(number)) line->LearnCaller();
+  machine.NoteProgress();
+}
+
+}  // namespace pc
