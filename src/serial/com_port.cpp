@@ -1,6 +1,5 @@
 #include "serial/com_port.h"
 
-#include "door/session.h"
 #include "pc/machine.h"
 
 ComPort com;
@@ -91,9 +90,11 @@ void ComSetFifo(int16_t level) {
   UartOut(kInterruptId, value);
 }
 
-void ComOpen(int16_t port) {
+void ComOpen(int16_t port, const ComOptions& options) {
   if (com.open || port < 1 || port > 4) return;
-  const int16_t irq = session.irqOverride;
+  com.ctsFlowControl = options.ctsFlowControl;
+  com.xonXoffFlowControl = options.xonXoffFlowControl;
+  const int16_t irq = options.irq;
   com.slavePic = irq > 7;
   com.picPort = com.slavePic ? kSlavePic : kMasterPic;
   const StandardPort& standard = kStandardPorts[port - 1];
@@ -194,13 +195,13 @@ void ComSendChar(uint8_t ch) {
   if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
   TickBudget budget;
   UartOut(kModemControl, UartIn(kModemControl) | kDtrRtsOut2);
-  if (session.ctsFlowControl) {
+  if (com.ctsFlowControl) {
     while (!(UartIn(kModemStatus) & kMsrCts))
       if (!budget.Wait()) return;
   }
   // An XOFF that no XON follows would hold the node for ever; after the budget output resumes,
   // and a caller who answers every byte with an XOFF is not heard again until the next key wait.
-  if (session.xonXoffFlowControl && !com.xoffIgnored) {
+  if (com.xonXoffFlowControl && !com.xoffIgnored) {
     while (com.xoffReceived && (UartIn(kModemStatus) & kMsrDcd)) {
       if (!budget.Wait()) {
         com.xoffReceived = false;
@@ -220,9 +221,9 @@ void ComReceiveInterrupt() {
   if ((UartIn(kInterruptId) & 0x07) == kIirReceivedData) {
     do {
       const uint8_t byte = UartIn(kData);
-      if (session.xonXoffFlowControl && byte == kXoff) {
+      if (com.xonXoffFlowControl && byte == kXoff) {
         com.xoffReceived = true;
-      } else if (session.xonXoffFlowControl && byte == kXon) {
+      } else if (com.xonXoffFlowControl && byte == kXon) {
         com.xoffReceived = false;
       } else {
         com.xoffReceived = false;

@@ -53,7 +53,8 @@ void DoorInit() {
   TakeIrqOverride();
   if (session.lineHandle >= 0)
     pc::HandOverComLine(session.comPort, {session.lineHandle, session.lineHandoverSerial});
-  ComOpen(session.comPort);
+  ComOpen(session.comPort,
+          {session.irqOverride, session.ctsFlowControl, session.xonXoffFlowControl});
   ComSetParams(session.lockedBaud != 0 ? session.lockedBaud : session.baudRate, 8, 0, 1);
   if (session.baudRate != 0 && session.ansiEnabled) pc::LearnComCaller(session.comPort);
   RecordTimeOfEntry();
