@@ -104,9 +104,9 @@ void ReadNewestPosts(int room) {
   TextFile file(kPostFileName, IoCheck::kTested);
   file.OpenRead();
   if (TakeIoResult() != 0) FileRunError(dos_error::kNotOpenForOutput, kPostFileName);
+  file.SetCheck(IoCheck::kUnchecked);  // a failed read is no end of the file
   while (!file.AtEnd())
     KeepNewest(ReadPost(file), room);
-  if (const int error = TakeIoResult(); error != 0) FileRunError(error, kPostFileName);
   file.Close();
 }
 
@@ -121,11 +121,12 @@ void ShowBoard() {
   TextFile file(kPostFileName, IoCheck::kTested);
   file.OpenRead();
   if (TakeIoResult() != 0) return;
+  // Only the open is tested: a failed read ends the program instead of ending the board early.
+  file.SetCheck(IoCheck::kUnchecked);
   postTable.postsSincePause = 0;
   postTable.newPostSlot = 1;
   while (!file.AtEnd()) {
     ShowPost(ReadPost(file));
-    if (const int error = TakeIoResult(); error != 0) FileRunError(error, kPostFileName);
     CountShownPost();
   }
   DoorSetColor(settings.ruleColor, 0);
@@ -143,14 +144,14 @@ void AppendPost() {
 
 void TrimPostFile() {
   pc::FileReplacement replacement(kPostFileName);
-  if (replacement.error() != 0) FileRunError(dos_error::kDiskWrite, kPostFileName);
+  if (replacement.error() != 0) FileRunError(replacement.error(), replacement.failedFile());
   const int kept = PostsKept();
   const int oldRoom = std::max(0, kept - 1);
   ReadNewestPosts(oldRoom);
   TextFile file(replacement.newFileName(), IoCheck::kUnchecked);
-  file.Create();
+  file.UseForOutput(replacement.NewFile());
   WriteKeptPosts(file, oldRoom);
   if (kept > 0) WritePost(file, postTable.newPost);
   file.Close();
-  if (replacement.Commit() != 0) FileRunError(dos_error::kDiskWrite, kPostFileName);
+  if (replacement.Commit() != 0) FileRunError(replacement.error(), replacement.failedFile());
 }

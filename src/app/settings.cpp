@@ -38,8 +38,8 @@ void LoadSettings() {
   settings.nameColor = ReadSetting(file);
   settings.textColor = ReadSetting(file);
   settings.maxPosts = ReadSetting(file);
+  file.Close();  // before the error is taken, so that none of it stays held
   if (const int error = TakeIoResult(); error != 0) FileRunError(error, kSettingsFileName);
   if (settings.maxPosts > kMostPostsKept) settings.maxPosts = kMostPostsKept;
-  file.Close();
   settings.mayNotPost = session.securityLevel < settings.minSecurity;
 }

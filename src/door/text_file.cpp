@@ -136,6 +136,13 @@ void TextFile::Create() {
   state_->mode = State::Mode::kOutput;
 }
 
+void TextFile::UseForOutput(pc::DosFile file) {
+  Reopen();
+  if (!file.IsOpen()) return Fail(dos_error::kFileNotOpen);
+  state_->file = std::move(file);
+  state_->mode = State::Mode::kOutput;
+}
+
 void TextFile::OpenAppend() {
   Reopen();
   int error = state_->file.OpenReadWrite(name_);

@@ -38,8 +38,12 @@ class TextFile {
   void OpenRead();    // read only
   void Create();      // a new empty file, or an existing one cut to 0 bytes
   void OpenAppend();  // an existing file; a Ctrl-Z in its last 128 bytes cuts it there
+  // Output to a file created elsewhere and open for writing; the name is the one for reports.
+  void UseForOutput(pc::DosFile file);
   void Close();
   bool IsOpen() const;
+  // How the following steps are handled: after a tested open, the reads can end the program.
+  void SetCheck(IoCheck check) { check_ = check; }
 
   // Reading steps; each starts where the previous one stopped.
   std::string ReadText();  // up to the line end, at most 255 bytes, then past the line end

@@ -7,9 +7,7 @@
 #include "pc/machine.h"
 
 bool FileExists(const std::string& name) {
-  if (name.empty()) return false;
-  pc::DosFile file;
-  return file.OpenReadWrite(name) == 0 && file.Close() == 0;
+  return !name.empty() && pc::MayRead(name);
 }
 
 std::string UpperCase(const std::string& text) {

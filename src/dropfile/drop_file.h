@@ -7,8 +7,9 @@
 
 #include "door/text_file.h"
 
-// True when the name is not empty and the file opens for reading and writing; a read-only file
-// counts as absent. No error of the test is passed on.
+// True when the name is not empty and the door may read the file. On Linux the board writes the
+// drop file for the door to read, so a file the door may not write counts as present. No error
+// of the test is passed on.
 bool FileExists(const std::string& name);
 // A copy with the letters a to z in capitals; every other byte unchanged.
 std::string UpperCase(const std::string& text);

@@ -28,10 +28,12 @@ uint16_t WordField(const std::array<uint8_t, N>& record, std::size_t offset) {
 }
 
 // Reads record `index` (from 0) in full, or ends the program with the open or the read error.
+// Opened for reading only, as the text readers open theirs: a drop file is never changed, and a
+// device is no file.
 template <std::size_t N>
 void ReadRecord(const DropFileNames& names, int64_t index, std::array<uint8_t, N>& record) {
   pc::DosFile file;
-  if (file.OpenReadWrite(session.dropFilePath + names.whenOpened) != 0)
+  if (file.OpenRead(session.dropFilePath + names.whenOpened) != 0)
     DropFileOpenError(names.inMessages);
   std::size_t got = 0;
   const bool read = index >= 0 && file.Seek(index * static_cast<int64_t>(N)) == 0 &&

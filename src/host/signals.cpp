@@ -48,6 +48,8 @@ void InstallSignalHandlers() {
   Handle(SIGINT, OnTerminate);
   Handle(SIGHUP, OnHangup);
   signal(SIGPIPE, SIG_IGN);
+  // A file-size limit fails the write as a full disk does, so the old post file stands.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 int SignalWakeFd() {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <utility>
 
 namespace pc {
 
@@ -127,6 +128,13 @@ std::vector<std::string> FindDosFiles(const std::string& pattern) {
   return found;
 }
 
+bool MayRead(const std::string& name) {
+  const std::string path = ResolveDosPath(name);
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode) &&
+         faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) == 0;
+}
+
 int DosErrorFromErrno(int error, DosAccess access) {
   switch (error) {
     case ENOENT:
@@ -149,6 +157,25 @@ int DosErrorFromErrno(int error, DosAccess access) {
 
 DosFile::~DosFile() {
   if (IsOpen()) close(fd_);
+}
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), writable_(other.writable_) {}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    writable_ = other.writable_;
+  }
+  return *this;
+}
+
+DosFile DosFile::ForWriting(int fd) {
+  DosFile file;
+  file.fd_ = fd;
+  file.writable_ = true;
+  return file;
 }
 
 int DosFile::OpenRead(const std::string& name) {

@@ -33,6 +33,10 @@ std::string ResolveDosPath(const std::string& name);
 // of the pattern without regard to case; "?" matches any one byte and "*" any run of bytes.
 std::vector<std::string> FindDosFiles(const std::string& pattern);
 
+// True when the name is a file the process may read: there, no directory, and readable by it.
+// Whether it opens as a file to read is the open's concern (a device does not).
+bool MayRead(const std::string& name);
+
 enum class DosAccess { kRead, kWrite };
 // The DOS error number for a failed system call. ENOENT gives "file not found"; a caller that
 // knows the directory is missing reports "path not found" instead.
@@ -44,6 +48,11 @@ class DosFile {
   ~DosFile();  // closes without reporting
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+
+  // A file over a descriptor already open for writing, which it now owns (-1: not open).
+  static DosFile ForWriting(int fd);
 
   int OpenRead(const std::string& name);       // read only
   int Create(const std::string& name);         // read and write, an existing file cut to 0

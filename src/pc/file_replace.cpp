@@ -1,50 +1,79 @@
 #include "pc/file_replace.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
-#include <string>
+#include <cstdio>
+#include <filesystem>
+#include <random>
 
-#include "pc/dos_files.h"
+#include "pc/file_ownership.h"
 
 namespace pc {
 
 namespace {
 
-std::string Directory(const std::string& path) {
+constexpr int kMostLinksFollowed = 40;  // as the kernel follows, before it reports a loop
+constexpr int kNameAttempts = 100;
+constexpr const char* kNewFileMark = ".new-";
+constexpr std::size_t kSuffixDigits = 8;
+
+// The directory part of a path, empty or ending in "/".
+std::string DirectoryOf(const std::string& path) {
   const auto slash = path.rfind('/');
-  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// A file shared through a symbolic link (one post file for several node directories) is
-// replaced, and locked, where it really is; the link stays.
-std::string RealTarget(const std::string& dosName) {
-  const std::string path = ResolveDosPath(dosName);
-  char real[PATH_MAX];
-  return realpath(path.c_str(), real) ? std::string(real) : path;
+std::string BaseName(const std::string& path) {
+  return path.substr(path.find_last_of("\\/") + 1);
+}
+
+// Where a path leads through links in its last part, whether or not a file is there yet. None
+// when the links go round in a loop.
+std::optional<std::string> LinkTarget(std::string path) {
+  for (int hop = 0; hop < kMostLinksFollowed; ++hop) {
+    std::array<char, PATH_MAX> target;
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0) return path;  // no link: the file itself, or nothing there yet
+    const std::string link(target.data(), static_cast<std::size_t>(length));
+    path = link.starts_with('/') ? link : DirectoryOf(path) + link;
+  }
+  return std::nullopt;
 }
 
 // The lock file stands beside the real file, under the DOS name with ".lck" whatever the case
 // the file was found in, so every node finds the same lock.
-std::string LockPath(const std::string& dosName) {
-  const std::string name = dosName.substr(dosName.find_last_of("\\/") + 1);
-  return ResolveDosPath(Directory(RealTarget(dosName)) + name + ".lck");
+std::string LockPath(const std::string& target, const std::string& dosName) {
+  return ResolveDosPath(DirectoryOf(target) + BaseName(dosName) + ".lck");
 }
 
-int WaitForLock(int fd) {
-  while (flock(fd, LOCK_EX) != 0)
-    if (errno != EINTR) return -1;
-  return 0;
+std::string RandomSuffix() {
+  static std::random_device random;
+  std::array<char, kSuffixDigits + 1> hex;
+  std::snprintf(hex.data(), hex.size(), "%08x", static_cast<unsigned>(random()));
+  return hex.data();
+}
+
+// New files left by nodes that died while saving: under the lock no other node has one open.
+void RemoveStaleNewFiles(const std::string& target) {
+  const std::string prefix = BaseName(target) + kNewFileMark;
+  const std::string directory = DirectoryOf(target);
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(directory.empty() ? "." : directory, error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.size() == prefix.size() + kSuffixDigits && name.starts_with(prefix))
+      unlink(entry->path().c_str());
+  }
 }
 
 // The data and then the directory entry reach the disk before the rename is trusted.
-bool FlushToDisk(const std::string& path, int flags) {
-  const int fd = open(path.c_str(), flags);
+bool FlushDirectory(const std::string& directory) {
+  const int fd =
+      open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   const bool flushed = fsync(fd) == 0;
   return close(fd) == 0 && flushed;
@@ -53,43 +82,77 @@ bool FlushToDisk(const std::string& path, int flags) {
 }  // namespace
 
 FileReplacement::FileReplacement(const std::string& dosName) {
-  lockFd_ = open(LockPath(dosName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (lockFd_ < 0 || WaitForLock(lockFd_) != 0) {
-    Fail(DosErrorFromErrno(errno, DosAccess::kWrite));
+  FindTarget(dosName);
+  if (error_ != 0) return;
+  const std::string lockPath = LockPath(targetPath_, dosName);
+  lock_.emplace(lockPath, target_ ? &*target_ : nullptr);
+  if (lock_->error() != 0) {
+    Fail(lock_->error(), lockPath);
     return;
   }
-  // Resolved under the lock: the node before may just have created the file.
-  targetPath_ = RealTarget(dosName);
-  struct stat target {};
-  targetExists_ = stat(targetPath_.c_str(), &target) == 0;
-  targetMode_ = target.st_mode & 07777;
-  newPath_ = targetPath_ + ".new";
-  const int fd = open(newPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    Fail(DosErrorFromErrno(errno, DosAccess::kWrite));
-    return;
-  }
-  const bool moded = !targetExists_ || fchmod(fd, targetMode_) == 0;
-  if (close(fd) != 0 || !moded) Fail(dos_error::kDiskWrite);
+  // Found again under the lock: the node before may just have created the file.
+  FindTarget(dosName);
+  if (error_ != 0) return;
+  RemoveStaleNewFiles(targetPath_);
+  CreateNewFile();
 }
 
 FileReplacement::~FileReplacement() {
+  if (newFd_ >= 0) close(newFd_);
   if (!committed_ && !newPath_.empty()) unlink(newPath_.c_str());
-  if (lockFd_ >= 0) close(lockFd_);  // releases the lock
+}
+
+void FileReplacement::FindTarget(const std::string& dosName) {
+  const std::string found = ResolveDosPath(dosName);
+  const std::optional<std::string> target = LinkTarget(found);
+  if (!target) {
+    Fail(dos_error::kPathNotFound, found);
+    return;
+  }
+  targetPath_ = *target;
+  struct stat status {};
+  target_.reset();
+  if (stat(targetPath_.c_str(), &status) == 0) target_ = status;
+}
+
+// A name of its own beside the old file, created exclusively: nothing planted under a name is
+// followed or written.
+void FileReplacement::CreateNewFile() {
+  std::string path;
+  int fd = -1;
+  for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
+    path = targetPath_ + kNewFileMark + RandomSuffix();
+    fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
+    Fail(DosErrorFromErrno(errno, DosAccess::kWrite), path);
+    return;
+  }
+  newFd_ = fd;
+  newPath_ = path;
+  if (target_ && !TakeOwnershipOf(fd, *target_)) Fail(dos_error::kDiskWrite, newPath_);
+}
+
+DosFile FileReplacement::NewFile() const {
+  return DosFile::ForWriting(newFd_ < 0 ? -1 : fcntl(newFd_, F_DUPFD_CLOEXEC, 0));
 }
 
 int FileReplacement::Commit() {
   if (error_ != 0) return error_;
-  if (!FlushToDisk(newPath_, O_WRONLY | O_CLOEXEC)) return Fail(dos_error::kDiskWrite);
-  if (rename(newPath_.c_str(), targetPath_.c_str()) != 0) return Fail(dos_error::kDiskWrite);
+  if (fsync(newFd_) != 0) return Fail(DosErrorFromErrno(errno, DosAccess::kWrite), newPath_);
+  if (rename(newPath_.c_str(), targetPath_.c_str()) != 0)
+    return Fail(DosErrorFromErrno(errno, DosAccess::kWrite), targetPath_);
   committed_ = true;
-  if (!FlushToDisk(Directory(targetPath_), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
-    return Fail(dos_error::kDiskWrite);
+  if (!FlushDirectory(DirectoryOf(targetPath_))) return Fail(dos_error::kDiskWrite, targetPath_);
   return 0;
 }
 
-int FileReplacement::Fail(int errorNumber) {
-  if (error_ == 0) error_ = errorNumber;
+int FileReplacement::Fail(int errorNumber, const std::string& file) {
+  if (error_ == 0) {
+    error_ = errorNumber;
+    failedFile_ = file;
+  }
   return error_;
 }
 

@@ -1,10 +1,18 @@
 #pragma once
 // Replacing a file whole, so that no reader ever sees it half written and no failure leaves it
-// cut short: the new content is written beside the old file, flushed to disk and renamed over
-// it with the old file's mode. An exclusive lock on a lock file beside it ("<name>.lck", never
-// the file itself, which the rename replaces) makes the doors of several nodes take turns; a
-// second one waits. Readers need no lock.
+// cut short: the new content is written to a file of its own beside the old one, flushed to disk
+// and renamed over it with the old file's owner, group and mode. A lock (pc/file_lock.h) makes
+// the doors of several nodes take turns. Readers need no lock.
+//
+// A file shared through a symbolic link is replaced where the link points, also when nothing is
+// there yet; the link stays.
+#include <sys/stat.h>
+
+#include <optional>
 #include <string>
+
+#include "pc/dos_files.h"
+#include "pc/file_lock.h"
 
 namespace pc {
 
@@ -19,21 +27,28 @@ class FileReplacement {
   FileReplacement& operator=(const FileReplacement&) = delete;
 
   int error() const { return error_; }  // DOS error number, 0 when none
-  // Where the new content goes, written and closed by the caller before Commit.
+  // The file that the error concerns (the lock file, the new file or the old one).
+  const std::string& failedFile() const { return failedFile_; }
+  // The new file, for the caller to write and close before Commit, and its name for reports.
+  DosFile NewFile() const;
   const std::string& newFileName() const { return newPath_; }
   // Flushes the new file to disk and puts it in the old one's place. A DOS error number, 0 when
   // the file now holds the new content.
   int Commit();
 
  private:
-  int Fail(int errorNumber);
+  void FindTarget(const std::string& dosName);
+  void CreateNewFile();
+  int Fail(int errorNumber, const std::string& file);
+
+  std::optional<FileLock> lock_;
   std::string targetPath_;
+  std::optional<struct stat> target_;  // the old file's status, when there is one
   std::string newPath_;
-  unsigned targetMode_ = 0;
-  bool targetExists_ = false;
+  int newFd_ = -1;
   bool committed_ = false;
-  int lockFd_ = -1;
   int error_ = 0;
+  std::string failedFile_;
 };
 
 }  // namespace pc

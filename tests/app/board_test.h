@@ -1,5 +1,7 @@
 #pragma once
 // A door session as DoorInit leaves it, with a caller on COM1, for the post board's tests.
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,14 @@ class BoardTest : public DoorTest {
       file += PostLines("Poster " + std::to_string(n), "line a" + std::to_string(n),
                         "line b" + std::to_string(n));
     return file;
+  }
+  // The names in the working directory, in byte order.
+  std::vector<std::string> Entries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(workDir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   }
   // The caller's text without colour sequences, for reading what was shown.
   static std::string WithoutAnsi(const std::string& received) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/board_test.h"
 #include "pc/machine.h"
 
@@ -93,16 +95,40 @@ INSTANTIATE_TEST_SUITE_P(
                       AnswerCase{"X", "x", "X", false}, AnswerCase{"Digit", "7", "7", false}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
 
-TEST_F(PostBoardTest, ABadNumberInTheSettingsEndsWith106BeforeAnythingIsShown) {
+struct BadSettingsCase {
+  const char* label;
+  const char* file;  // nullptr: a directory stands where the settings file should be
+  int exitCode;
+  const char* report;
+};
+
+class BadSettingsTest : public PostBoardTest,
+                        public ::testing::WithParamInterface<BadSettingsCase> {};
+
+TEST_P(BadSettingsTest, EndTheProgramWithTheErrorBeforeAnythingIsShown) {
   static bool exitProcedureRan;
   exitProcedureRan = false;
   pc::AddExitProc([] { exitProcedureRan = true; });
-  WriteFile("svcfg.cfg", "10\r\n9\r\n4x\r\n12\r\n11\r\n2\r\n");
+  if (GetParam().file) {
+    WriteFile("svcfg.cfg", GetParam().file);
+  } else {
+    std::filesystem::create_directory(workDir / "svcfg.cfg");
+  }
   WriteFile("scriv.dat", Posts(1, 1));
-  EXPECT_EQ(RunAsCaller(""), 106);
+  EXPECT_EQ(RunAsCaller(""), GetParam().exitCode);
   EXPECT_TRUE(exitProcedureRan);
   EXPECT_EQ(peer().TakeReceived(), "");
+  ASSERT_FALSE(host.sysopMessages.empty());
+  EXPECT_EQ(host.sysopMessages.back(), GetParam().report);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, BadSettingsTest,
+    ::testing::Values(BadSettingsCase{"NotAWholeNumber", "10\r\n9\r\n4x\r\n12\r\n11\r\n2\r\n", 106,
+                                      "File error 106 (invalid number) on svcfg.cfg"},
+                      BadSettingsCase{"ThereButNotOpenable", nullptr, 104,
+                                      "File error 104 (file not open for input) on svcfg.cfg"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct SettingsCase {
   const char* label;

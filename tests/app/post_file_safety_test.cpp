@@ -1,6 +1,10 @@
 // The post file stays whole whatever fails and however many nodes post at once.
+#include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,7 +39,28 @@ class PostFileSafetyTest : public BoardTest {
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+
+  // After a failed post: the old file stands and nothing but its lock is left beside it.
+  void ExpectTheOldFileAlone(const std::string& before) const {
+    EXPECT_EQ(ReadFile("scriv.dat"), before);
+    EXPECT_EQ(Entries(), kPostFileAndLock);
+  }
+
+  // For a child: makes the mounts that follow its own, unseen by any other process.
+  static bool MountsOfItsOwn() {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+  }
+  static constexpr int kNoMountOfItsOwn = 200;
+
+  const std::vector<std::string> kPostFileAndLock = {"scriv.dat", "scriv.dat.lck"};
 };
+
+struct stat StatOf(const std::filesystem::path& path) {
+  struct stat info {};
+  EXPECT_EQ(stat(path.c_str(), &info), 0) << path;
+  return info;
+}
 
 TEST_F(PostFileSafetyTest, APostFileSharedThroughALinkIsReplacedWhereItIs) {
   WriteFile("shared/scriv.dat", Posts(1, 1));
@@ -47,14 +72,45 @@ TEST_F(PostFileSafetyTest, APostFileSharedThroughALinkIsReplacedWhereItIs) {
   EXPECT_TRUE(std::filesystem::exists(workDir / "shared" / "scriv.dat.lck"));
 }
 
+TEST_F(PostFileSafetyTest, TheFirstPostThroughALinkCreatesTheFileWhereItPoints) {
+  std::filesystem::create_directory(workDir / "shared");
+  std::filesystem::create_symlink("shared/scriv.dat", workDir / "scriv.dat");
+  EXPECT_EQ(Post(0, "First Node"), std::nullopt);
+  EXPECT_TRUE(std::filesystem::is_symlink(workDir / "scriv.dat"));
+  EXPECT_EQ(ReadFile("shared/scriv.dat"),
+            PostLines("First Node", "text of First Node", "more of First Node"));
+  EXPECT_TRUE(std::filesystem::exists(workDir / "shared" / "scriv.dat.lck"));
+}
+
 TEST_F(PostFileSafetyTest, TheFirstPostAndTheNextUseTheSameLock) {
   EXPECT_EQ(Post(0, "First"), std::nullopt);
   EXPECT_EQ(Post(1, "Second"), std::nullopt);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(workDir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+}
+
+TEST_F(PostFileSafetyTest, ANewFileLeftByANodeThatDiedWhileSavingIsRemoved) {
+  WriteFile("scriv.dat", Posts(1, 1));
+  WriteFile("scriv.dat.new-0badf00d", Posts(7, 7));
+  EXPECT_EQ(Post(1, "Next Node"), std::nullopt);
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+  EXPECT_EQ(ReadFile("scriv.dat"),
+            Posts(1, 1) + PostLines("Next Node", "text of Next Node", "more of Next Node"));
+}
+
+TEST_F(PostFileSafetyTest, TheNewFileAndTheLockTakeThePostFilesOwnerGroupAndMode) {
+  const passwd* other = getpwnam("daemon");
+  if (geteuid() != 0 || !other) GTEST_SKIP() << "needs root and the system user daemon";
+  WriteFile("scriv.dat", Posts(1, 1));
+  const auto postFile = workDir / "scriv.dat";
+  ASSERT_EQ(chown(postFile.c_str(), other->pw_uid, other->pw_gid), 0);
+  ASSERT_EQ(chmod(postFile.c_str(), 0660), 0);
+  EXPECT_EQ(Post(1, "Root Node"), std::nullopt);
+  for (const char* name : {"scriv.dat", "scriv.dat.lck"}) {
+    const struct stat info = StatOf(workDir / name);
+    EXPECT_EQ(info.st_uid, other->pw_uid) << name;
+    EXPECT_EQ(info.st_gid, other->pw_gid) << name;
+    EXPECT_EQ(info.st_mode & 07777, 0660u) << name;
+  }
 }
 
 TEST_F(PostFileSafetyTest, AWriteFailureDuringTheRewriteLeavesTheOldFile) {
@@ -68,17 +124,40 @@ TEST_F(PostFileSafetyTest, AWriteFailureDuringTheRewriteLeavesTheOldFile) {
     return Post(2, "Disk Filler").value_or(0);
   });
   EXPECT_EQ(code, 101);
-  EXPECT_EQ(ReadFile("scriv.dat"), before);
-  EXPECT_FALSE(std::filesystem::exists(workDir / "scriv.dat.new"));
+  ExpectTheOldFileAlone(before);
 }
 
 TEST_F(PostFileSafetyTest, AFailureToReplaceTheFileIsADiskWriteError) {
+  constexpr int kNotAsBefore = 201;
+  const std::string before = Posts(1, 2);
+  const int code = InChild([&] {
+    // A disk of its own with room for the post file and its lock, and for no other file.
+    if (!MountsOfItsOwn() || mount("scrivlet", workDir.c_str(), "tmpfs", 0, "nr_inodes=3") != 0 ||
+        chdir(workDir.c_str()) != 0)
+      return kNoMountOfItsOwn;
+    WriteFile("scriv.dat", before);
+    const int exitCode = Post(2, "Blocked").value_or(0);
+    // Checked here: the disk goes with the child.
+    const bool asBefore = ReadFile("scriv.dat") == before && Entries() == kPostFileAndLock;
+    return asBefore ? exitCode : kNotAsBefore;
+  });
+  if (code == kNoMountOfItsOwn) GTEST_SKIP() << "needs a mount namespace of its own";
+  EXPECT_EQ(code, 101) << "201: the old file changed or another file was left beside it";
+}
+
+TEST_F(PostFileSafetyTest, AReadErrorUnderTheLockEndsWithItAndLeavesTheFile) {
   const std::string before = Posts(1, 2);
   WriteFile("scriv.dat", before);
-  // A directory where the new file must go: creating it fails, also for root.
-  WriteFile("scriv.dat.new/blocker", "");
-  EXPECT_EQ(Post(2, "Blocked"), 101);
-  EXPECT_EQ(ReadFile("scriv.dat"), before);
+  const int code = InChild([&] {
+    // Only this child sees the post file turn into one whose every read fails.
+    const bool mounted =
+        MountsOfItsOwn() &&
+        mount("/proc/self/mem", (workDir / "scriv.dat").c_str(), nullptr, MS_BIND, nullptr) == 0;
+    return mounted ? Post(2, "Unlucky").value_or(0) : kNoMountOfItsOwn;
+  });
+  if (code == kNoMountOfItsOwn) GTEST_SKIP() << "needs a mount namespace of its own";
+  EXPECT_EQ(code, 100);
+  ExpectTheOldFileAlone(before);
 }
 
 TEST_F(PostFileSafetyTest, SixteenNodesPostingAtOnceLoseNoPost) {

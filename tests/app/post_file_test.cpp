@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/board_test.h"
+#include "door/text_file.h"
 
 namespace {
 
@@ -73,6 +74,19 @@ INSTANTIATE_TEST_SUITE_P(Posts, BoardDisplayTest,
 TEST_F(PostFileTest, NoPostFileShowsNothing) {
   EXPECT_EQ(ShowBoardToCaller(), "");
   EXPECT_EQ(postTable.newPostSlot, 0);
+}
+
+// The kernel fails every read of this file at its start, as a bad disk would.
+const char* const kUnreadableFile = "/proc/self/mem";
+
+TEST_F(PostFileTest, AReadErrorWhileShowingTheBoardEndsTheProgramWithIt) {
+  std::filesystem::create_symlink(kUnreadableFile, workDir / "scriv.dat");
+  ConnectCaller();
+  EXPECT_EQ(Run([] { ShowBoard(); }), 100);
+  ASSERT_FALSE(host.sysopMessages.empty());
+  EXPECT_EQ(host.sysopMessages.back(), "File error 100 (disk read error) on scriv.dat");
+  EXPECT_EQ(WithoutAnsi(peer().TakeReceived()).find(kRule80), std::string::npos);
+  EXPECT_EQ(TakeIoResult(), 0) << "no error stays held";
 }
 
 TEST_F(PostFileTest, APostFileThatTakesNoWritesEndsWith105) {
@@ -218,11 +232,7 @@ TEST_F(PostFileTest, ReplacesTheFileUnderItsOwnNameAndMode) {
   EXPECT_EQ(std::filesystem::status(workDir / "SCRIV.DAT").permissions(),
             std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
                 std::filesystem::perms::group_read);
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(workDir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"SCRIV.DAT", "scriv.dat.lck"}));
+  EXPECT_EQ(Entries(), (std::vector<std::string>{"SCRIV.DAT", "scriv.dat.lck"}));
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ TEST(PortFromLine, FourthCharacterOrAShortLineOfDigits) {
   }
 }
 
-TEST_F(DropFileTest, FileExistsNeedsAnOpenableFile) {
+TEST_F(DropFileTest, FileExistsNeedsAFileTheDoorMayRead) {
   WriteFile("bbs/node1/DOOR.SYS", "");
   std::filesystem::create_directory(workDir / "bbs" / "node1" / "users");
   EXPECT_TRUE(FileExists("bbs\\node1\\door.sys"));
@@ -55,5 +55,44 @@ TEST_F(DropFileTest, OpenErrorMessage) {
   ExpectFatal(Run([] { DropFileOpenError("CHAIN.TXT"); }),
               "ERROR opening file:  BBS\\NODE1\\CHAIN.TXT!");
 }
+
+// One of a reader's files is there but is a device, which no reader opens as a file.
+struct OpenFailure {
+  Reader reader;
+  std::size_t failing;  // the index of that file in reader.files
+};
+
+void PrintTo(const OpenFailure& c, std::ostream* os) {
+  *os << c.reader.name << " with " << c.reader.files[c.failing] << " a device";
+}
+
+std::vector<OpenFailure> EveryFileOfEveryReader() {
+  std::vector<OpenFailure> cases;
+  for (const Reader& reader : kReaders)
+    for (std::size_t file = 0; file < reader.files.size(); ++file)
+      cases.push_back({reader, file});
+  return cases;
+}
+
+class ReaderOpenFailure : public DropFileTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(ReaderOpenFailure, EndsWithTheOpenErrorOfThatFile) {
+  const auto& [reader, failing] = GetParam();
+  for (std::size_t file = 0; file < reader.files.size(); ++file) {
+    const std::string path = "bbs/node1/" + reader.files[file];
+    if (file == failing) {
+      std::filesystem::create_symlink("/dev/null", workDir / path);
+    } else {
+      WriteFile(path, std::string(400, '1'));
+    }
+  }
+  ExpectFatal(Run(reader.read), "ERROR opening file:  BBS\\NODE1\\" + reader.files[failing] + "!");
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, ReaderOpenFailure, ::testing::ValuesIn(EveryFileOfEveryReader()),
+                         [](const auto& info) {
+                           const OpenFailure& c = info.param;
+                           return std::string(c.reader.name) + "File" + std::to_string(c.failing);
+                         });
 
 }  // namespace

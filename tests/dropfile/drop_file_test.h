@@ -9,7 +9,34 @@
 #include <vector>
 
 #include "door/session.h"
+#include "dropfile/callinfo_bbs.h"
+#include "dropfile/chain_txt.h"
+#include "dropfile/door32_sys.h"
+#include "dropfile/door_sys.h"
+#include "dropfile/dorinfo_def.h"
+#include "dropfile/pcboard_sys.h"
+#include "dropfile/sfdoors_dat.h"
+#include "dropfile/tribbs_sys.h"
 #include "support/door_test.h"
+
+// Every reader with the drop files it reads, in the order it opens them (names as in its
+// messages).
+struct Reader {
+  const char* name;
+  void (*read)();
+  std::vector<std::string> files;
+};
+
+inline const std::vector<Reader> kReaders = {
+    {"DoorSys", ReadDoorSys, {"DOOR.SYS"}},
+    {"DorinfoDef", ReadDorinfoDef, {"DORINFO1.DEF"}},
+    {"CallinfoBbs", ReadCallinfoBbs, {"CALLINFO.BBS"}},
+    {"SfdoorsDat", ReadSfdoorsDat, {"SFDOORS.DAT"}},
+    {"PcboardSys", ReadPcboardSys, {"PCBOARD.SYS", "USERS"}},
+    {"ChainTxt", ReadChainTxt, {"CHAIN.TXT"}},
+    {"TribbsSys", ReadTribbsSys, {"TRIBBS.SYS"}},
+    {"Door32Sys", ReadDoor32Sys, {"DOOR32.SYS"}},
+};
 
 // The lines with some of them (numbered from 1) replaced; the list grows as needed.
 inline std::vector<std::string> With(std::vector<std::string> lines,

@@ -2,34 +2,9 @@
 #include <filesystem>
 #include <random>
 
-#include "dropfile/callinfo_bbs.h"
-#include "dropfile/chain_txt.h"
-#include "dropfile/door32_sys.h"
-#include "dropfile/door_sys.h"
-#include "dropfile/dorinfo_def.h"
 #include "dropfile/drop_file_test.h"
-#include "dropfile/pcboard_sys.h"
-#include "dropfile/sfdoors_dat.h"
-#include "dropfile/tribbs_sys.h"
 
 namespace {
-
-struct Reader {
-  const char* name;
-  void (*read)();
-  std::vector<std::string> files;
-};
-
-const std::vector<Reader> kReaders = {
-    {"DoorSys", ReadDoorSys, {"DOOR.SYS"}},
-    {"DorinfoDef", ReadDorinfoDef, {"DORINFO1.DEF"}},
-    {"CallinfoBbs", ReadCallinfoBbs, {"CALLINFO.BBS"}},
-    {"SfdoorsDat", ReadSfdoorsDat, {"SFDOORS.DAT"}},
-    {"PcboardSys", ReadPcboardSys, {"PCBOARD.SYS", "USERS"}},
-    {"ChainTxt", ReadChainTxt, {"CHAIN.TXT"}},
-    {"TribbsSys", ReadTribbsSys, {"TRIBBS.SYS"}},
-    {"Door32Sys", ReadDoor32Sys, {"DOOR32.SYS"}},
-};
 
 enum class Content { kRandomBytes, kEndlessLine, kEmpty, kDirectory };
 

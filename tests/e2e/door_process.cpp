@@ -1,9 +1,11 @@
 #include "e2e/door_process.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,8 +37,22 @@ void UseAs(int fd, int target) {
   }
 }
 
+// Limits and the user are set before the door starts, as a board's runner would set them.
+bool TakeLimitsAndUser(const DoorOptions& options) {
+  if (options.fileSizeLimit) {
+    const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return false;
+  }
+  if (!options.user) return true;
+  const DoorUser& user = *options.user;
+  umask(user.fileModeMask);
+  return setgroups(user.groups.size(), user.groups.data()) == 0 && setgid(user.gid) == 0 &&
+         setuid(user.uid) == 0;
+}
+
 [[noreturn]] void StartChild(const DoorOptions& options) {
   setsid();
+  if (!TakeLimitsAndUser(options)) _exit(125);
   if (options.passOn >= 0) dup2(options.passOn, 3);
   UseAs(options.standardInput, STDIN_FILENO);
   UseAs(options.standardOutput, STDOUT_FILENO);

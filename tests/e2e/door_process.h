@@ -1,6 +1,9 @@
 #pragma once
 // The real door binary in a scratch directory, with its standard descriptors and environment set
 // by the test, bounded in time and killed with its process group when the test ends.
+#include <sys/resource.h>
+#include <sys/types.h>
+
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -34,6 +37,14 @@ class ScratchDir {
   std::filesystem::path path_;
 };
 
+// A user the door runs as instead of the test's own (which must be root to switch).
+struct DoorUser {
+  uid_t uid;
+  gid_t gid;                  // the user's own group
+  std::vector<gid_t> groups;  // further groups, such as the board's shared one
+  mode_t fileModeMask = 022;  // the usual umask of a system user
+};
+
 struct DoorOptions {
   std::vector<std::string> arguments;
   std::map<std::string, std::string> environment;  // set on top of the test's own
@@ -42,6 +53,8 @@ struct DoorOptions {
   int standardOutput = -1;  // -1: /dev/null
   int standardError = -1;   // -1: /dev/null
   int passOn = -1;          // a descriptor the door gets as fd 3
+  std::optional<DoorUser> user;
+  std::optional<rlim_t> fileSizeLimit;  // bytes that no file the door writes may grow beyond
 };
 
 class DoorProcess {
