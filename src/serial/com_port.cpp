@@ -1,29 +1,18 @@
 #include "serial/com_port.h"
 
 #include "pc/machine.h"
+#include "pc/uart_registers.h"
 
 ComPort com;
 
 namespace {
 
-// UART registers as offsets from the base port.
-constexpr uint16_t kData = 0;
-constexpr uint16_t kInterruptEnable = 1;
-constexpr uint16_t kInterruptId = 2;  // FIFO control on write
-constexpr uint16_t kLineControl = 3;
-constexpr uint16_t kModemControl = 4;
-constexpr uint16_t kLineStatus = 5;
-constexpr uint16_t kModemStatus = 6;
+using namespace pc::uart_reg;
+using namespace pc::uart_bit;
 
-constexpr uint8_t kDtrRtsOut2 = 0x0B;
-constexpr uint8_t kOut2Off = 0xF7;
-constexpr uint8_t kRtsOff = 0xFD;
-constexpr uint8_t kLcrDivisorLatch = 0x80;
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kLsrThrEmpty = 0x20;
-constexpr uint8_t kMsrCts = 0x10;
-constexpr uint8_t kMsrDcd = 0x80;
-constexpr uint8_t kIirReceivedData = 4;
+constexpr uint8_t kDtrRtsOut2 = kMcrDtr | kMcrRts | kMcrOut2;
+constexpr uint8_t kOut2Off = static_cast<uint8_t>(~kMcrOut2);
+constexpr uint8_t kRtsOff = static_cast<uint8_t>(~kMcrRts);
 
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
@@ -218,7 +207,7 @@ void ComSendChar(uint8_t ch) {
 }
 
 void ComReceiveInterrupt() {
-  if ((UartIn(kInterruptId) & 0x07) == kIirReceivedData) {
+  if ((UartIn(kInterruptId) & kIirSourceMask) == kIirReceivedData) {
     do {
       const uint8_t byte = UartIn(kData);
       if (com.xonXoffFlowControl && byte == kXoff) {
