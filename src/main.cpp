@@ -7,10 +7,14 @@
 
 #include "app/program.h"
 #include "host/config_check.h"
+#include "door/session.h"
+#include "door/session_end.h"
 #include "host/host_line.h"
 #include "host/host_setup.h"
 #include "host/linux_host.h"
+#include "host/session_end_line.h"
 #include "host/usage.h"
+#include "input/session_clock.h"
 #include "pc/machine.h"
 
 namespace {
@@ -37,6 +41,21 @@ int RunDoor(std::string& fault) {
     fault = error.what();
   }
   return 1;
+}
+
+// The door's own word on why it ended goes first; then what only the host saw.
+std::string EndReason(const host::LinuxHost& linuxHost, int exitCode) {
+  if (!sessionEnd.reason.empty()) return sessionEnd.reason;
+  if (const std::string cause = linuxHost.endCause(); !cause.empty()) return cause;
+  if (exitCode != 0) return "file error " + std::to_string(exitCode);
+  return "the board ran to its end";
+}
+
+void TellEndOfSession(host::LinuxHost& linuxHost, int exitCode) {
+  if (!sessionEnd.begun) return;  // no session yet: the error that ended it was told
+  linuxHost.TellEndOfSession(
+      host::SessionEndLine({session.userName, session.nodeNumber, MinutesUsed(),
+                            EndReason(linuxHost, exitCode), sessionEnd.postSaved}));
 }
 
 }  // namespace
@@ -70,6 +89,7 @@ int main(int argc, char** argv) {
   pc::Machine::MakeCurrent(&machine);
   std::string fault;
   const int exitCode = RunDoor(fault);
+  TellEndOfSession(linuxHost, exitCode);
   linuxHost.Finish();
   pc::Machine::MakeCurrent(nullptr);
   if (!fault.empty()) std::cerr << "scrivlet: " << fault << std::endl;

@@ -4,6 +4,7 @@
 
 #include "app/post_file.h"
 #include "app/prompts.h"
+#include "door/session_end.h"
 #include "input/key_input.h"
 #include "terminal/output.h"
 
@@ -34,5 +35,7 @@ void EnterPost() {
   DoorSetColor(9, 0);
   DoorWriteLn(std::string(80, '\xCD'));
   AskToSave();
-  if (ReadAnswerKey() != 'N') AppendPost();
+  if (ReadAnswerKey() == 'N') return;
+  AppendPost();
+  sessionEnd.postSaved = true;
 }

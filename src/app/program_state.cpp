@@ -3,6 +3,7 @@
 #include "app/post_file.h"
 #include "app/settings.h"
 #include "door/session.h"
+#include "door/session_end.h"
 #include "door/text_file.h"
 #include "serial/com_port.h"
 #include "start/config.h"
@@ -11,6 +12,7 @@
 void ResetProgramState() {
   session = {};
   boardTypeChosen = {};
+  sessionEnd = {};
   com = {};
   ansi = {};
   heldIoError = {};

@@ -186,6 +186,12 @@ void HostLine::CheckHangup() {
   }
 }
 
+bool HostLine::HungUp() const {
+  if (state_ != State::kActive) return false;
+  pollfd fd{device_->inputFd(), 0, 0};
+  return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 void HostLine::AddWaits(std::vector<pollfd>& fds) const {
   if (state_ != State::kActive || lost_) return;
   if (drained_) fds.push_back({device_->inputFd(), POLLIN, 0});

@@ -51,7 +51,8 @@ class HostLine : public pc::SerialLine {
   void Finish(int timeoutMs);
   // Notices a hang-up that came while nobody read the line.
   void CheckHangup();
-  void Hangup() { lost_ = true; }
+  // The far end has hung up (a pty closed, a socket shut), read or not.
+  bool HungUp() const;
   // What a wait should watch on this line: input once the UART has taken all, room for output.
   void AddWaits(std::vector<pollfd>& fds) const;
   bool outputPending() const { return pendingFrom_ < pending_.size(); }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "door/text_file.h"
+#include "host/terminal_type.h"
 
 extern char** environ;
 
@@ -42,8 +43,13 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
   setup.localLogon = IsLocalLogon(words);
   // Read as the door reads it, so that both agree on the line.
   if (words.size() >= 2) setup.comIrq = TextToNumber(words[1]);
-  if (setup.localLogon && !(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)))
+  if (!setup.localLogon) return setup;
+  if (!(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))) {
     setup.error = "A local logon (/L) needs a terminal on standard input and output.";
+  } else if (const std::string problem = TerminalDrawingProblem(); !problem.empty()) {
+    setup.error = "/L needs a terminal to draw on: " + problem;
+    setup.exitCode = kConfigurationError;
+  }
   return setup;
 }
 

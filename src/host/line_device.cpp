@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "host/line_lock.h"
 #include "host/signals.h"
 #include "host/tty_settings.h"
 
@@ -82,15 +83,16 @@ class BorrowedStreamDevice : public LineDevice {
   NonBlocking flags_;
 };
 
-// A terminal device: a serial port or a pty, ours (a path) or the board's (stdio, fd:N).
+// A terminal device: a serial port or a pty, ours (a path: locked, opened exclusively) or the
+// board's (stdio, fd:N).
 class TtyDevice : public LineDevice {
  public:
   // modemLines: the device's DCD and CTS count (a path or fd: on a real serial port).
-  TtyDevice(int input, int output, bool owned, bool modemLines)
+  TtyDevice(int input, int output, bool modemLines, std::unique_ptr<LineLock> ownLock = nullptr)
       : input_(input),
         output_(output),
-        owned_(owned),
         modemLines_(modemLines),
+        lock_(std::move(ownLock)),
         flags_({input, output}) {
     inputSettings_.MakeRaw(input_);
     if (output_ != input_) outputSettings_.MakeRaw(output_);
@@ -112,13 +114,18 @@ class TtyDevice : public LineDevice {
     outputSettings_.Restore();
     inputSettings_.Restore();
     flags_.Restore();
-    if (owned_) close(input_);
+    if (lock_) {
+      ioctl(input_, TIOCNXCL);
+      close(input_);
+      lock_.reset();
+    }
     input_ = output_ = -1;
   }
 
  private:
   int input_, output_;
-  bool owned_, modemLines_;
+  bool modemLines_;
+  std::unique_ptr<LineLock> lock_;  // set when the device is ours
   NonBlocking flags_;
   TtySettings inputSettings_, outputSettings_;
 };
@@ -233,14 +240,20 @@ std::unique_ptr<LineDevice> Listen(const LineForm& form, const OpenContext& cont
   }
 }
 
+// Locked before it is opened: opening a serial port can disturb a call on it.
 std::unique_ptr<LineDevice> OpenPath(const LineForm& form) {
+  auto lock = std::make_unique<LineLock>(form.path);
   const int fd = open(form.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && errno == EBUSY)
+    throw LineError("line busy: " + form.path + " is open exclusively elsewhere");
   if (fd < 0) throw LineError("cannot open " + form.path + ": " + ErrorText(errno));
   if (!isatty(fd)) {
     close(fd);
     throw LineError(form.path + " is not a serial port or a pty");
   }
-  return std::make_unique<TtyDevice>(fd, fd, true, HasModemLines(fd));
+  // Programs that do not honour the lock file are kept out too (all but root's).
+  ioctl(fd, TIOCEXCL);
+  return std::make_unique<TtyDevice>(fd, fd, HasModemLines(fd), std::move(lock));
 }
 
 bool IsSysopTerminal(int fd, const OpenContext& context) {
@@ -258,14 +271,12 @@ std::unique_ptr<LineDevice> AdoptFd(const LineForm& form, const OpenContext& con
                     " is neither a socket nor a character device");
   if (IsSysopTerminal(form.fd, context))
     throw LineError("descriptor " + std::to_string(form.fd) + " is the sysop's terminal");
-  if (isatty(form.fd))
-    return std::make_unique<TtyDevice>(form.fd, form.fd, false, HasModemLines(form.fd));
+  if (isatty(form.fd)) return std::make_unique<TtyDevice>(form.fd, form.fd, HasModemLines(form.fd));
   return std::make_unique<BorrowedStreamDevice>(form.fd, form.fd);
 }
 
 std::unique_ptr<LineDevice> OpenStdio() {
-  if (isatty(STDIN_FILENO))
-    return std::make_unique<TtyDevice>(STDIN_FILENO, STDOUT_FILENO, false, false);
+  if (isatty(STDIN_FILENO)) return std::make_unique<TtyDevice>(STDIN_FILENO, STDOUT_FILENO, false);
   return std::make_unique<BorrowedStreamDevice>(STDIN_FILENO, STDOUT_FILENO);
 }
 

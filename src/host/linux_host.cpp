@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <iostream>
 
 #include "host/cp437.h"
 #include "host/program_runner.h"
 #include "host/signals.h"
+#include "host/terminal_type.h"
 
 namespace host {
 
@@ -16,6 +18,8 @@ namespace {
 
 constexpr uint16_t kCursorOff = 0x2000;
 constexpr int64_t kLongestWaitMs = 1000;
+constexpr const char* kShellRefused =
+    "Alt+D: no shell here, this terminal may be the caller's (start the door with /L)";
 
 bool TerminalOnStandardInputAndOutput() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
@@ -35,16 +39,19 @@ std::string WithoutBells(const std::string& line) {
 }  // namespace
 
 std::optional<TerminalOwner> DecideTerminalOwner(const HostLine* openedLine, bool doorWaits) {
-  if (openedLine)
-    return openedLine->awaitingTerminal() && openedLine->rateSet() ? TerminalOwner::kCaller
-                                                                   : TerminalOwner::kSysop;
-  // The door waits without a port: a local session.
-  if (doorWaits) return TerminalOwner::kSysop;
+  // The caller's line is another device: the terminal cannot be the caller's.
+  if (openedLine && !openedLine->awaitingTerminal()) return TerminalOwner::kSysop;
+  if (openedLine && openedLine->rateSet()) return TerminalOwner::kCaller;
+  // A line on the terminal at rate 0, or a wait without a port: a local session by the drop
+  // file, which a board may yet run with its caller on this terminal.
+  if (openedLine || doorWaits) return TerminalOwner::kSysopOrCaller;
   return std::nullopt;
 }
 
 LinuxHost::LinuxHost(bool localLogon)
-    : terminal_([this](uint8_t code) { machine_->keyboard.Press(code); }) {
+    : keys_([this](uint8_t code) { machine_->keyboard.Press(code); },
+            [this] { terminal_.HoldNotice(kShellRefused); }),
+      terminal_([this](uint8_t code) { keys_.Press(code); }) {
   context_.terminalPresent = TerminalOnStandardInputAndOutput();
   context_.terminalDevice = context_.terminalPresent ? TerminalDevice() : 0;
   context_.tellSysop = [this](const std::string& text) { TellSysop(text); };
@@ -70,7 +77,7 @@ void LinuxHost::Settle(bool doorWaits) {
     if (!decided) return;
     owner_ = *decided;
     if (owner_ == TerminalOwner::kCaller) (*opened)->TakeTerminal();
-    if (owner_ == TerminalOwner::kSysop) TakeSysopTerminal();
+    if (owner_ != TerminalOwner::kCaller) TakeSysopTerminal();
   }
   // Any other line on the terminal has no use: the sysop or the first line has it.
   for (HostLine* line : lines_)
@@ -78,10 +85,16 @@ void LinuxHost::Settle(bool doorWaits) {
 }
 
 void LinuxHost::TakeSysopTerminal() {
-  if (terminal_.Start())
+  const std::string problem = TerminalDrawingProblem();
+  if (problem.empty() && terminal_.Start()) {
     context_.sysopKeysFd = STDIN_FILENO;
-  else
-    owner_ = TerminalOwner::kNone;
+    keys_.AllowShell(owner_ == TerminalOwner::kSysop);
+    return;
+  }
+  owner_ = TerminalOwner::kNone;
+  if (!StandardErrorIsCallers())
+    std::cerr << "scrivlet: no sysop's screen: "
+              << (problem.empty() ? "ncurses cannot start here" : problem) << std::endl;
 }
 
 bool LinuxHost::SysopEndsWait() {
@@ -95,16 +108,46 @@ bool LinuxHost::SysopEndsWait() {
 }
 
 bool LinuxHost::SysopSeesScreen() const {
-  return owner_ == TerminalOwner::kSysop && terminal_.started() && !terminalGone_;
+  return (owner_ == TerminalOwner::kSysop || owner_ == TerminalOwner::kSysopOrCaller) &&
+         terminal_.started() && !terminalGone_;
+}
+
+bool LinuxHost::SysopTerminalHungUp() const {
+  if (!context_.terminalPresent || owner_ == TerminalOwner::kCaller) return false;
+  pollfd terminal{STDIN_FILENO, 0, 0};
+  return poll(&terminal, 1, 0) > 0 && (terminal.revents & POLLHUP);
 }
 
 void LinuxHost::AnswerSignals() {
   TakeWakeUps();
-  if (TakeHangup())
-    for (HostLine* line : lines_)
-      line->Hangup();
+  if (TakeHangup()) AnswerHangup();
   // During the exit procedure the program is ending already.
-  if (TakeTerminateRequest() && !machine_->exiting) pc::Halt(0);
+  if (const int signal = TakeTerminateRequest(); signal != 0 && !machine_->exiting)
+    EndProgram(signal == SIGINT ? "SIGINT" : "SIGTERM");
+}
+
+// SIGHUP: a terminal hung up. The sysop's alone leaves a caller on another line served; any
+// other, or one that no terminal shows, is the caller's.
+void LinuxHost::AnswerHangup() {
+  const bool sysopGone = SysopTerminalHungUp();
+  if (sysopGone) terminalGone_ = true;
+  const bool callerGone = std::any_of(lines_.begin(), lines_.end(),
+                                      [](const HostLine* line) { return line->HungUp(); });
+  const bool callerServed = std::any_of(lines_.begin(), lines_.end(),
+                                        [](const HostLine* line) { return line->active(); });
+  if ((callerGone || !sysopGone || !callerServed) && !machine_->exiting) EndProgram("hang-up");
+}
+
+void LinuxHost::EndProgram(const std::string& cause) {
+  endCause_ = cause;
+  pc::Halt(0);
+}
+
+std::string LinuxHost::endCause() const {
+  if (!endCause_.empty()) return endCause_;
+  const bool lost = std::any_of(lines_.begin(), lines_.end(),
+                                [](HostLine* line) { return line->active() && !line->Carrier(); });
+  return lost ? "lost carrier" : "";
 }
 
 void LinuxHost::FlushLines() {
@@ -178,10 +221,12 @@ bool LinuxHost::RunProgram(const std::string& path, const std::string& /*argumen
   FlushLines();
   Draw(true);
   terminal_.Suspend();
-  const bool ran = RunAndWait(path);
+  const RunOutcome outcome = RunAndWait(path);
   terminal_.Resume();
   Draw(true);
-  return ran;
+  // The signal that stopped the program ends the door now, before the screen is painted back.
+  if (outcome == RunOutcome::kStopped) AnswerSignals();
+  return outcome != RunOutcome::kNotStarted;
 }
 
 void LinuxHost::SysopMessage(const std::string& line) {
@@ -201,6 +246,11 @@ void LinuxHost::TellSysop(const std::string& text) {
   } else if (!StandardErrorIsCallers()) {
     std::cerr << text << std::endl;
   }
+}
+
+void LinuxHost::TellEndOfSession(const std::string& line) {
+  if (SysopSeesScreen() || StandardErrorIsCallers()) return;
+  std::cerr << line << std::endl;
 }
 
 bool LinuxHost::StandardErrorIsCallers() const {

@@ -7,6 +7,7 @@
 
 #include "host/host_line.h"
 #include "host/line_device.h"
+#include "host/sysop_key_gate.h"
 #include "host/sysop_terminal.h"
 #include "host/wall_clock.h"
 #include "pc/host.h"
@@ -14,8 +15,9 @@
 
 namespace host {
 
-// Whose the terminal on standard input and output is.
-enum class TerminalOwner { kNone, kUndecided, kSysop, kCaller };
+// Whose the terminal on standard input and output is. kSysopOrCaller: shown as the sysop's,
+// but nothing says it is not the caller's (a local session by the drop file, without /L).
+enum class TerminalOwner { kNone, kUndecided, kSysop, kSysopOrCaller, kCaller };
 
 // The decision once it can be made: nullopt while nothing says yet.
 std::optional<TerminalOwner> DecideTerminalOwner(const HostLine* openedLine, bool doorWaits);
@@ -40,6 +42,11 @@ class LinuxHost : public pc::Host {
   void SysopMessage(const std::string& line) override;
   void Bell() override;
 
+  // What ended the program as only the host knows it (a signal, a hang-up, a lost line), or "".
+  std::string endCause() const;
+  // The end of the session, for a sysop who saw no screen: on standard error unless that is
+  // the caller's line.
+  void TellEndOfSession(const std::string& line);
   // At exit: the rest of the output, every line released, the terminal left readable.
   void Finish();
 
@@ -47,23 +54,28 @@ class LinuxHost : public pc::Host {
   void Settle(bool doorWaits);
   void TakeSysopTerminal();
   void AnswerSignals();
+  void AnswerHangup();
+  [[noreturn]] void EndProgram(const std::string& cause);
   void FlushLines();
   void Draw(bool evenIfRecent);
   void TellSysop(const std::string& text);
   // Reads the sysop's keys while a line waits for its caller: true for F9.
   bool SysopEndsWait();
   bool SysopSeesScreen() const;
+  bool SysopTerminalHungUp() const;
   bool StandardErrorIsCallers() const;
   // True when a signal ended the wait.
   bool WaitFor(std::vector<pollfd>& fds, int timeoutMs);
 
   WallClock clock_;
   OpenContext context_;
+  SysopKeyGate keys_;
   SysopTerminal terminal_;
   pc::Machine* machine_ = nullptr;
   std::vector<HostLine*> lines_;
   TerminalOwner owner_;
   bool terminalGone_ = false;
+  std::string endCause_;
   int64_t drawnAtMs_ = -kDrawIntervalMs;
 };
 

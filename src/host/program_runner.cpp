@@ -1,39 +1,43 @@
 #include "host/program_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+
+#include "host/signals.h"
 
 namespace host {
 
 namespace {
 
-// While the program runs, the terminal's interrupt keys are its own business.
-class IgnoreTerminalSignals {
- public:
-  IgnoreTerminalSignals() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &interrupt_);
-    sigaction(SIGQUIT, &ignore, &quit_);
-  }
-  ~IgnoreTerminalSignals() {
-    sigaction(SIGINT, &interrupt_, nullptr);
-    sigaction(SIGQUIT, &quit_, nullptr);
-  }
-  IgnoreTerminalSignals(const IgnoreTerminalSignals&) = delete;
-  IgnoreTerminalSignals& operator=(const IgnoreTerminalSignals&) = delete;
+constexpr int kPollMs = 50;
 
- private:
-  struct sigaction interrupt_ {};
-  struct sigaction quit_ {};
-};
+// A background group that sets the terminal's foreground is stopped by SIGTTOU unless it
+// ignores it.
+void GiveTerminal(pid_t group) {
+  struct sigaction ignore {
+  }, saved{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGTTOU, &ignore, &saved);
+  tcsetpgrp(STDIN_FILENO, group);
+  sigaction(SIGTTOU, &saved, nullptr);
+}
 
-[[noreturn]] void ExecChild(const std::string& path, int reportFd) {
+bool DoorHasTheTerminal() {
+  return isatty(STDIN_FILENO) && tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// The program takes the terminal's foreground itself, before it can read it: keys typed there
+// (Ctrl-C too) are then its own alone.
+[[noreturn]] void ExecChild(const std::string& path, bool takeTerminal, int reportFd) {
+  setpgid(0, 0);
+  if (takeTerminal) GiveTerminal(getpid());
   for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP})
     std::signal(number, SIG_DFL);
   char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
@@ -43,30 +47,83 @@ class IgnoreTerminalSignals {
   _exit(127);
 }
 
-}  // namespace
+// True once the child has been reaped.
+bool Reaped(pid_t child) {
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(child, &status, WNOHANG);
+  } while (got < 0 && errno == EINTR);
+  return got == child || (got < 0 && errno == ECHILD);
+}
 
-bool RunAndWait(const std::string& path) {
-  // The child reports a failed exec through a pipe that a successful exec closes.
-  int report[2];
-  if (pipe2(report, O_CLOEXEC) != 0) return false;
-  IgnoreTerminalSignals ignore;
-  const pid_t child = fork();
-  if (child == 0) ExecChild(path, report[1]);
-  close(report[1]);
-  if (child < 0) {
-    close(report[0]);
-    return false;
+void Sleep(int timeoutMs) {
+  poll(nullptr, 0, timeoutMs);
+}
+
+// Returns early when a signal arrives.
+void SleepUnlessSignalled(int timeoutMs) {
+  pollfd wake{SignalWakeFd(), POLLIN, 0};
+  poll(&wake, 1, timeoutMs);
+}
+
+bool ReapedWithin(pid_t child, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!Reaped(child)) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    Sleep(kPollMs);
   }
+  return true;
+}
+
+// SIGHUP as a terminal's hang-up would send it, then SIGKILL for a group that stays.
+void EndGroup(pid_t child) {
+  killpg(child, SIGHUP);
+  killpg(child, SIGCONT);
+  if (ReapedWithin(child, kStopGraceMs)) return;
+  killpg(child, SIGKILL);
+  while (!Reaped(child))
+    Sleep(kPollMs);
+}
+
+// The child's start: true when exec worked (the pipe closed without a report).
+bool Started(int reportFd) {
   int error = 0;
   ssize_t got;
   do {
-    got = read(report[0], &error, sizeof error);
+    got = read(reportFd, &error, sizeof error);
   } while (got < 0 && errno == EINTR);
-  close(report[0]);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
   return got <= 0;
+}
+
+}  // namespace
+
+RunOutcome RunAndWait(const std::string& path) {
+  // The child reports a failed exec through a pipe that a successful exec closes.
+  int report[2];
+  if (pipe2(report, O_CLOEXEC) != 0) return RunOutcome::kNotStarted;
+  const bool takeTerminal = DoorHasTheTerminal();
+  const pid_t child = fork();
+  if (child == 0) ExecChild(path, takeTerminal, report[1]);
+  close(report[1]);
+  if (child < 0) {
+    close(report[0]);
+    return RunOutcome::kNotStarted;
+  }
+  setpgid(child, child);
+  RunOutcome outcome = Started(report[0]) ? RunOutcome::kEnded : RunOutcome::kNotStarted;
+  close(report[0]);
+  for (;;) {
+    if (Reaped(child)) break;
+    if (EndingSignalPending()) {
+      EndGroup(child);
+      outcome = RunOutcome::kStopped;
+      break;
+    }
+    SleepUnlessSignalled(kPollMs);
+  }
+  if (takeTerminal) GiveTerminal(getpgrp());
+  return outcome;
 }
 
 }  // namespace host

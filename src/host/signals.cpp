@@ -10,7 +10,7 @@ namespace host {
 
 namespace {
 
-volatile std::sig_atomic_t terminateRequested = 0;
+volatile std::sig_atomic_t terminateSignal = 0;
 volatile std::sig_atomic_t hangupSeen = 0;
 int wakePipe[2] = {-1, -1};
 
@@ -21,8 +21,8 @@ void Wake() {
   errno = savedErrno;
 }
 
-void OnTerminate(int) {
-  terminateRequested = 1;
+void OnTerminate(int signal) {
+  terminateSignal = signal;
   Wake();
 }
 
@@ -62,16 +62,20 @@ void TakeWakeUps() {
   }
 }
 
-bool TakeTerminateRequest() {
-  if (!terminateRequested) return false;
-  terminateRequested = 0;
-  return true;
+int TakeTerminateRequest() {
+  const int signal = terminateSignal;
+  terminateSignal = 0;
+  return signal;
 }
 
 bool TakeHangup() {
   if (!hangupSeen) return false;
   hangupSeen = 0;
   return true;
+}
+
+bool EndingSignalPending() {
+  return terminateSignal != 0 || hangupSeen != 0;
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <langinfo.h>
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
@@ -133,6 +134,7 @@ void SysopTerminal::Draw(const pc::TextScreen& screen, bool cursorHidden) {
     ShowSizeMessage();
   } else {
     PaintScreen(stdscr, screen, palette_);
+    if (!heldNotice_.empty()) PutNotice(heldNotice_);
     move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
     curs_set(cursorHidden ? 0 : 1);
   }
@@ -141,12 +143,22 @@ void SysopTerminal::Draw(const pc::TextScreen& screen, bool cursorHidden) {
 
 void SysopTerminal::ShowNotice(const std::string& text) {
   if (!screen_) return;
+  PutNotice(text);
+  refresh();
+}
+
+void SysopTerminal::HoldNotice(const std::string& text) {
+  heldNotice_ = text;
+  ShowNotice(text);
+}
+
+// On the last row the door's screen paints, so that its next change paints over it.
+void SysopTerminal::PutNotice(const std::string& text) {
   attrset(A_REVERSE);
-  mvaddstr(LINES - 1, 0, text.substr(0, static_cast<std::size_t>(COLS) - 1).c_str());
+  mvaddstr(std::min(LINES, pc::TextScreen::kRows) - 1, 0,
+           text.substr(0, static_cast<std::size_t>(COLS) - 1).c_str());
   clrtoeol();
   attrset(A_NORMAL);
-  refresh();
-  redrawAll_ = true;
 }
 
 void SysopTerminal::ReadKeys() {
@@ -158,6 +170,10 @@ void SysopTerminal::ReadKeys() {
     if (kind == KEY_CODE_YES && key == KEY_RESIZE) {
       redrawAll_ = true;
       continue;
+    }
+    if (!heldNotice_.empty()) {
+      heldNotice_.clear();
+      redrawAll_ = true;
     }
     keys_.Feed({kind == KEY_CODE_YES, static_cast<uint32_t>(key)});
   }
@@ -171,12 +187,20 @@ void SysopTerminal::Beep() {
 void SysopTerminal::Suspend() {
   if (!screen_) return;
   def_prog_mode();
-  endwin();
+  // The program starts below what was drawn last, on the same screen, not the one from before
+  // the door; its keys are the terminal's plain ones.
+  keypad(stdscr, FALSE);
+  attrset(A_NORMAL);
+  curs_set(1);
+  refresh();
+  reset_shell_mode();
 }
 
 void SysopTerminal::Resume() {
   if (!screen_) return;
   reset_prog_mode();
+  keypad(stdscr, TRUE);
+  // The program wrote over the screen behind ncurses' back.
   redrawAll_ = true;
 }
 

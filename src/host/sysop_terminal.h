@@ -36,9 +36,12 @@ class SysopTerminal {
   void Draw(const pc::TextScreen& screen, bool cursorHidden);
   // A line of the host's own on the bottom row until the next change of the PC's screen.
   void ShowNotice(const std::string& text);
+  // A notice kept over the PC's screen until the sysop's next key.
+  void HoldNotice(const std::string& text);
   void ReadKeys();
   void Beep();
-  // Around a shell: the terminal as it was before, then ours again, redrawn.
+  // Around a shell: the terminal's own modes on the screen as drawn last, then ours again,
+  // redrawn whole.
   void Suspend();
   void Resume();
   // Ends ncurses and leaves the door's last screen readable.
@@ -47,6 +50,7 @@ class SysopTerminal {
  private:
   bool TooSmall() const;
   void ShowSizeMessage();
+  void PutNotice(const std::string& text);
 
   KeyTranslator keys_;
   SCREEN* screen_ = nullptr;
@@ -55,6 +59,7 @@ class SysopTerminal {
   int drawnBells_ = 0;
   bool drawnCursorHidden_ = false;
   bool redrawAll_ = true;
+  std::string heldNotice_;
 };
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include "door/multitasker.h"
 #include "door/session.h"
+#include "door/session_end.h"
 #include "input/chat.h"
 #include "input/control_keys.h"
 #include "input/escape_sequence.h"
@@ -19,7 +20,8 @@ namespace {
 constexpr int kIdleMinutesAllowed = 3;
 
 // The three ends of a session that the door decides while it waits.
-[[noreturn]] void EndSession(const std::string& message, bool pause) {
+[[noreturn]] void EndSession(const char* reason, const std::string& message, bool pause) {
+  sessionEnd.reason = reason;
   DoorGotoXY(1, 23);
   DoorSetColor(14, 0);
   DoorWriteLn("");
@@ -39,11 +41,11 @@ void MinuteCheck(Wait& wait) {
   StatusLine(false);
   wait.mark = SecondsOfDay();
   if (++wait.idleMinutes >= kIdleMinutesAllowed)
-    EndSession("Keyboard input time has expired!", true);
+    EndSession("inactivity", "Keyboard input time has expired!", true);
 }
 
 void TimeLimitCheck() {
-  if (TimeLeft() < 1) EndSession("Sorry, your time has expired!", true);
+  if (TimeLeft() < 1) EndSession("time limit", "Sorry, your time has expired!", true);
 }
 
 void IdlePass(Wait& wait) {
@@ -90,6 +92,7 @@ uint8_t ReadLocalKey() {
       StatusLine(false);
       break;
     case pc::scan::kF9:
+      sessionEnd.reason = "F9";
       pc::Halt(0);
     case pc::scan::kF10:
       if (!session.chatActive) ChatMode();
@@ -109,7 +112,8 @@ DoorKey DoorReadKeyAndSource() {
       while (!pc::KeyPressed())
         IdlePass(wait);
     } else {
-      if (!ComCarrier()) EndSession("Loss of Carrier Detected!  Returning to BBS!", false);
+      if (!ComCarrier())
+        EndSession("lost carrier", "Loss of Carrier Detected!  Returning to BBS!", false);
       while (!pc::KeyPressed() && !ComCharReady())
         IdlePass(wait);
       if (!pc::KeyPressed()) {

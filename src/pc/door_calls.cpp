@@ -95,13 +95,17 @@ uint8_t ReadKey() {
   return machine.keyboard.Take();
 }
 
-std::string ConsoleReadLine() {
+std::string ConsoleReadLine(const std::function<void(uint8_t)>& onExtendedKey) {
+  constexpr uint8_t kCtrlC = 3;
   TextScreen& screen = Console();
   std::string line;
   for (;;) {
     const uint8_t key = ReadKey();
     if (key == 0) {
-      ReadKey();  // extended keys do nothing in line input
+      const uint8_t scanCode = ReadKey();
+      if (onExtendedKey) onExtendedKey(scanCode);
+    } else if (key == kCtrlC) {
+      Halt(0);
     } else if (key == 13) {
       screen.Write("\r\n");
       return line;

@@ -3,6 +3,7 @@
 // calls, as a real CPU takes them between instructions.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,8 +111,9 @@ uint16_t BiosTickWord();
 TextScreen& Console();
 bool KeyPressed();
 uint8_t ReadKey();  // waits for a key
-// The console's line input with echo and its own editing (for the local logon).
-std::string ConsoleReadLine();
+// The console's line input with echo and its own editing (for the local logon). Ctrl-C breaks
+// it as DOS does, ending the program; an extended key's scan code goes to onExtendedKey.
+std::string ConsoleReadLine(const std::function<void(uint8_t)>& onExtendedKey = nullptr);
 void Delay(int milliseconds);
 void GetTime(uint16_t& hour, uint16_t& minute, uint16_t& second, uint16_t& hundredths);
 uint8_t* VideoMemory(uint16_t segment);

@@ -60,7 +60,9 @@ void LocalLogon() {
   pc::WriteSysopLine("\xFE Local Logon");
   do {
     pc::Console().Write("\xFE Please enter your name: ");
-    session.userName = pc::ConsoleReadLine();
+    session.userName = pc::ConsoleReadLine([](uint8_t scanCode) {
+      if (scanCode == pc::scan::kF9) pc::Halt(0);  // the quit key, as in every wait
+    });
   } while (session.userName.empty());
 }
 

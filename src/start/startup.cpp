@@ -3,6 +3,7 @@
 #include "door/fatal.h"
 #include "door/multitasker.h"
 #include "door/session.h"
+#include "door/session_end.h"
 #include "input/status_line.h"
 #include "pc/line_services.h"
 #include "pc/machine.h"
@@ -58,6 +59,7 @@ void DoorInit() {
   ComSetParams(session.lockedBaud != 0 ? session.lockedBaud : session.baudRate, 8, 0, 1);
   if (session.baudRate != 0 && session.ansiEnabled) pc::LearnComCaller(session.comPort);
   RecordTimeOfEntry();
+  sessionEnd.begun = true;
   pc::TextScreen& screen = pc::Console();
   screen.snowCheck = false;
   screen.localAttr = 7;

@@ -7,6 +7,7 @@
 
 #include <thread>
 
+#include "e2e/board_steps.h"
 #include "e2e/door_process.h"
 #include "e2e/tmux_session.h"
 
@@ -15,79 +16,10 @@ namespace {
 
 using namespace std::string_literals;
 
-constexpr int kStepMs = 5000;
-const std::string kOldPosts =
-    "Ada Lovelace\r\nFirst post.\r\nThe engine runs.\r\n"
-    "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n";
-const std::string kNewPost = "Test Caller\r\nHello from the e2e test\r\nSecond line here\r\n";
-
-// A caller's side of the door: what it reads and where it writes.
-struct CallerEnd {
-  int fd;
-  std::string enter = "\r";  // what the caller's Enter key sends
-};
-
-// Title, board, a post and the save question, as a caller goes through them.
-void GoThroughTheBoard(Transcript& seen, const CallerEnd& caller) {
-  ASSERT_TRUE(seen.WaitFor(" v3.0", kStepMs)) << seen.text();
-  ASSERT_TRUE(seen.WaitFor("Ada Lovelace", kStepMs)) << seen.text();
-  ASSERT_TRUE(seen.WaitFor("Grace Hopper", kStepMs)) << seen.text();
-  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-  Send(caller.fd, "y");
-  ASSERT_TRUE(seen.WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen.text();
-  Send(caller.fd, "Hello from the e2e test" + caller.enter + "Second line here" + caller.enter);
-  ASSERT_TRUE(seen.WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen.text();
-  Send(caller.fd, "y");
-}
-
 void ExpectNothingOfTheSysopsScreen(const std::string& received) {
   for (const char* sysopOnly : {"[HOME] For Help", "Time Left", "Security Level", "\x1B[?1049h"})
     EXPECT_EQ(received.find(sysopOnly), std::string::npos) << sysopOnly;
 }
-
-class RemoteCaller : public ::testing::Test {
- protected:
-  RemoteCaller() {
-    dir.WriteBoard();
-    dir.WriteDoorSys("Test Caller", 38400, 20);
-    pipe2(errors_, O_CLOEXEC);
-    options.arguments = {"door.cfg"};
-    options.directory = dir.path();
-    options.standardError = errors_[1];
-  }
-  ~RemoteCaller() override {
-    close(errors_[0]);
-    close(errors_[1]);
-  }
-  std::unique_ptr<DoorProcess> Start() {
-    auto door = std::make_unique<DoorProcess>(options);
-    close(errors_[1]);
-    errors_[1] = -1;
-    return door;
-  }
-  // The caller goes through the board; the door ends and the post file holds the new post.
-  void ExpectThePostSaved(DoorProcess& door, const CallerEnd& caller) {
-    Transcript seen(caller.fd);
-    ExpectThePostSaved(door, seen, caller);
-  }
-  void ExpectThePostSaved(DoorProcess& door, Transcript& seen, const CallerEnd& caller) {
-    GoThroughTheBoard(seen, caller);
-    EXPECT_EQ(door.Wait(kStepMs), 0) << Errors();
-    EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
-    seen.ReadToEnd(200);
-    received = seen.text();
-  }
-  std::string Errors() {
-    Transcript errors(errors_[0]);
-    errors.ReadToEnd(100);
-    return errors.text();
-  }
-
-  ScratchDir dir;
-  DoorOptions options;
-  std::string received;  // what the caller got
-  int errors_[2] = {-1, -1};
-};
 
 TEST_F(RemoteCaller, OnAListenSocket) {
   const int port = FreePort();
@@ -112,22 +44,10 @@ TEST_F(RemoteCaller, ThroughATcpConnection) {
 }
 
 TEST_F(RemoteCaller, OnAnInheritedSocket) {
-  int pair[2];
-  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-  options.passOn = pair[1];
-  options.environment["SCRIVLET_COM1"] = "fd:3";
-  auto door = Start();
-  close(pair[1]);
-  ExpectThePostSaved(*door, {pair[0]});
-  close(pair[0]);
-}
-
-int OpenPtyMaster(std::string& slavePath) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  grantpt(master);
-  unlockpt(master);
-  slavePath = ptsname(master);
-  return master;
+  int caller = -1;
+  auto door = StartWithCallerOnASocket(caller);
+  ExpectThePostSaved(*door, {caller});
+  close(caller);
 }
 
 TEST_F(RemoteCaller, OnAPty) {
@@ -346,10 +266,6 @@ TEST_F(RemoteCaller, PortThatCannotBeOpenedIsTold) {
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
 }
 
-std::string LocalLogonCommand() {
-  return std::string(SCRIVLET_BINARY) + " door.cfg /L";
-}
-
 TEST(SysopTerminal, LocalLogonShowsTheBoardAndServesTheSysopsKeys) {
   ScratchDir dir;
   dir.WriteBoard();
@@ -396,6 +312,23 @@ TEST(SysopTerminal, F9EndsTheWaitForACaller) {
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
 }
 
+// Only F9 ends that wait: the sysop's other keys leave the door waiting for its caller.
+TEST(SysopTerminal, OtherKeysLeaveTheWaitForACaller) {
+  ScratchDir dir;
+  dir.WriteBoard();
+  dir.WriteDoorSys("Test Caller", 38400, 20);
+  const int port = FreePort();
+  const std::string command =
+      "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
+  TmuxSession terminal(dir.path().string(), command, 80, 25);
+  ASSERT_TRUE(terminal.WaitForScreen("[F9] Quit Door")) << terminal.Screen();
+  // Keys that would do no harm to the session if they were read after the caller came.
+  for (const char* key : {"F6", "Home", "F7", "Home"})
+    terminal.Keys(key);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the waiting door reads them
+  DialAndPost(terminal, dir, port);
+}
+
 TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {
   ScratchDir dir;
   dir.WriteBoard();
@@ -404,7 +337,7 @@ TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {
   EXPECT_TRUE(terminal.WaitForScreen("60x20")) << terminal.Screen();
   terminal.Resize(80, 25);
   EXPECT_TRUE(terminal.WaitForScreen("Please enter your name:")) << terminal.Screen();
-  terminal.Keys("F9");
+  terminal.Keys("F6");  // an extended key types nothing into the name
   terminal.Text("Sam");
   terminal.Keys("Enter");
   ASSERT_TRUE(terminal.WaitForScreen("Enter a Scrivlet? (Y/")) << terminal.Screen();

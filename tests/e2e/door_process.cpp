@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -57,6 +58,7 @@ bool TakeLimitsAndUser(const DoorOptions& options) {
   UseAs(options.standardInput, STDIN_FILENO);
   UseAs(options.standardOutput, STDOUT_FILENO);
   UseAs(options.standardError, STDERR_FILENO);
+  if (options.controllingTerminal) ioctl(STDIN_FILENO, TIOCSCTTY, 0);
   for (int fd = options.passOn >= 0 ? 4 : 3; fd < 1024; ++fd)
     close(fd);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
@@ -102,7 +104,8 @@ void ScratchDir::WriteBoard() const {
   Write("scriv.dat", kBoardPosts);
 }
 
-void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel) const {
+void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel,
+                              int minutesLeft) const {
   std::vector<std::string> lines = {"COM1:",
                                     std::to_string(rate),
                                     "8",
@@ -120,8 +123,8 @@ void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLev
                                     std::to_string(securityLevel),
                                     "12",
                                     "01/15/95",
-                                    "3600",
-                                    "60",
+                                    std::to_string(minutesLeft * 60),
+                                    std::to_string(minutesLeft),
                                     "GR"};
   while (lines.size() < 35)
     lines.push_back("0");

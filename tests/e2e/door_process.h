@@ -31,7 +31,8 @@ class ScratchDir {
   // door.cfg (GAP, drop files here), svcfg.cfg and a post file of two posts.
   void WriteBoard() const;
   // DOOR.SYS for a caller on COM1 at the given rate.
-  void WriteDoorSys(const std::string& name, int rate, int securityLevel) const;
+  void WriteDoorSys(const std::string& name, int rate, int securityLevel,
+                    int minutesLeft = 60) const;
 
  private:
   std::filesystem::path path_;
@@ -55,6 +56,9 @@ struct DoorOptions {
   int passOn = -1;          // a descriptor the door gets as fd 3
   std::optional<DoorUser> user;
   std::optional<rlim_t> fileSizeLimit;  // bytes that no file the door writes may grow beyond
+  // Standard input, a terminal, becomes the door's controlling terminal: its hang-up sends
+  // SIGHUP.
+  bool controllingTerminal = false;
 };
 
 class DoorProcess {

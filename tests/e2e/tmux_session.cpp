@@ -2,9 +2,12 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace e2e {
@@ -28,13 +31,18 @@ int NextServerNumber() {
 TmuxSession::TmuxSession(const std::string& directory, const std::string& command, int columns,
                          int rows)
     : socket_("scrivlet-e2e-" + std::to_string(getpid()) + "-" +
-              std::to_string(NextServerNumber())) {
+              std::to_string(NextServerNumber())),
+      statusFile_((std::filesystem::temp_directory_path() / (socket_ + ".status")).string()) {
+  // tmux may show a pane as dead before it knows the exit code, or never learn it of a command
+  // that ends at once: the shell writes it down.
+  const std::string recorded = command + "; echo $? > " + Quoted(statusFile_);
   Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
-       " -c " + Quoted(directory) + " " + Quoted(command) + " \\; set-option remain-on-exit on");
+       " -c " + Quoted(directory) + " " + Quoted(recorded) + " \\; set-option remain-on-exit on");
 }
 
 TmuxSession::~TmuxSession() {
   Tmux("kill-server");
+  std::filesystem::remove(statusFile_);
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) {
@@ -62,6 +70,10 @@ std::string TmuxSession::Screen() {
   return Tmux("capture-pane -p");
 }
 
+std::string TmuxSession::ScreenAndHistory() {
+  return Tmux("capture-pane -p -S -");
+}
+
 bool TmuxSession::WaitForScreen(const std::string& text, int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -78,8 +90,9 @@ void TmuxSession::Resize(int columns, int rows) {
 std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
-    const std::string dead = Tmux("display-message -p '#{pane_dead} #{pane_dead_status}'");
-    if (dead.rfind("1 ", 0) == 0 && dead.size() > 2) return std::atoi(dead.c_str() + 2);
+    std::string status;
+    if (std::ifstream(statusFile_) >> status && std::isdigit(status[0]))
+      return std::atoi(status.c_str());
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return std::nullopt;

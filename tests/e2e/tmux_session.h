@@ -17,6 +17,9 @@ class TmuxSession {
   void Keys(const std::string& keys);
   void Text(const std::string& text);
   std::string Screen();
+  // The screen with the lines scrolled off its top (tmux may resize a new pane, which pushes
+  // its first rows off).
+  std::string ScreenAndHistory();
   bool WaitForScreen(const std::string& text, int timeoutMs = 5000);
   void Resize(int columns, int rows);
   // The command's exit code once it has ended.
@@ -26,6 +29,7 @@ class TmuxSession {
   std::string Tmux(const std::string& arguments);
 
   std::string socket_;
+  std::string statusFile_;  // the command's exit code, written by the pane's shell
 };
 
 }  // namespace e2e

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/socket.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <thread>
@@ -210,35 +212,66 @@ TEST_F(TelnetLine, DoublesIacOnTheWayOut) {
   EXPECT_EQ(ReadAvailable(caller()), "x\xFF\xFFy");
 }
 
-TEST(PtyLine, CarrierIsTheOtherSideBeingOpen) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  grantpt(master);
-  unlockpt(master);
-  LineForm form;
-  form.kind = LineKind::kPath;
-  form.path = ptsname(master);
-  form.text = form.path;
-  OpenContext context;
-  HostLine line(form, "SCRIVLET_COM2", context);
-  line.Open();
-  EXPECT_TRUE(line.Carrier());
-  EXPECT_TRUE(line.ClearToSend());
+// The door's end of a pty as a path line; the test holds the master.
+class PtyLine : public ::testing::Test {
+ protected:
+  PtyLine() : master_(OpenMaster(form_)), line_(form_, "SCRIVLET_COM2", context_) {}
+  ~PtyLine() override {
+    if (master_ >= 0) close(master_);
+  }
+  static int OpenMaster(LineForm& form) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master);
+    unlockpt(master);
+    form.kind = LineKind::kPath;
+    form.path = master >= 0 ? ptsname(master) : "";
+    form.text = form.path;
+    return master;
+  }
 
-  WriteAll(master, "hi\r");
+  LineForm form_;
+  int master_;
+  OpenContext context_;
+  HostLine line_;
+};
+
+TEST_F(PtyLine, CarrierIsTheOtherSideBeingOpen) {
+  ASSERT_GE(master_, 0);
+  line_.Open();
+  EXPECT_TRUE(line_.Carrier());
+  EXPECT_TRUE(line_.ClearToSend());
+
+  WriteAll(master_, "hi\r");
   std::string got;
   for (int tries = 0; tries < 50 && got.size() < 3; ++tries) {
-    got += Drain(line);
+    got += Drain(line_);
     if (got.size() < 3) usleep(10'000);
   }
   EXPECT_EQ(got, "hi\r");  // raw: CR stays CR
-  Send(line, "a\nb");
-  line.Flush();
-  EXPECT_EQ(ReadAvailable(master), "a\nb");  // raw: no CR added
+  Send(line_, "a\nb");
+  line_.Flush();
+  EXPECT_EQ(ReadAvailable(master_), "a\nb");  // raw: no CR added
 
-  close(master);
-  line.CheckHangup();
-  EXPECT_FALSE(line.Carrier());
+  close(master_);
+  master_ = -1;
+  line_.CheckHangup();
+  EXPECT_FALSE(line_.Carrier());
+}
+
+// The driver sets the rate before it raises DTR, which is when the line opens.
+TEST_F(PtyLine, RateSetBeforeItOpensIsAppliedWhenItOpens) {
+  ASSERT_GE(master_, 0);
+  line_.SetRate(2400);
+  line_.Open();
+  const int probe = open(form_.path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios settings{};
+  ASSERT_EQ(tcgetattr(probe, &settings), 0);
+  EXPECT_EQ(cfgetospeed(&settings), B2400);
+  line_.SetRate(19200);
+  ASSERT_EQ(tcgetattr(probe, &settings), 0);
+  EXPECT_EQ(cfgetospeed(&settings), B19200);
+  line_.Finish(0);
+  close(probe);
 }
 
 // A line that cannot be opened ends the program with a message naming the variable.

@@ -27,12 +27,13 @@ TEST(TerminalOwner, FollowsTheOpenedLineAndItsRate) {
   terminal.terminalPresent = true;
   HostLine closed(Stdio(), "SCRIVLET_COM1", terminal);
   EXPECT_EQ(DecideTerminalOwner(nullptr, false), std::nullopt);
-  EXPECT_EQ(DecideTerminalOwner(nullptr, true), TerminalOwner::kSysop);
+  // A local session by the drop file: the board may run it with its caller on the terminal.
+  EXPECT_EQ(DecideTerminalOwner(nullptr, true), TerminalOwner::kSysopOrCaller);
 
   HostLine localRate(Stdio(), "SCRIVLET_COM1", terminal);
   localRate.Open();
   ASSERT_TRUE(localRate.awaitingTerminal());
-  EXPECT_EQ(DecideTerminalOwner(&localRate, false), TerminalOwner::kSysop);
+  EXPECT_EQ(DecideTerminalOwner(&localRate, false), TerminalOwner::kSysopOrCaller);
 
   HostLine caller(Stdio(), "SCRIVLET_COM1", terminal);
   caller.Open();
@@ -131,7 +132,7 @@ TEST_F(HostWithLine, IdleWritesWhatTheDoorSent) {
 // SIGINT too: killed by it, the door would leave a caller's terminal raw.
 class EndingSignal : public HostWithLine, public ::testing::WithParamInterface<int> {};
 
-TEST_P(EndingSignal, EndsTheProgramAtTheNextWait) {
+TEST_P(EndingSignal, EndsTheProgramAtTheNextWaitAndIsTheCause) {
   static int exitProcedureRuns;
   exitProcedureRuns = 0;
   machine_.exitProcedures.push_back([] { ++exitProcedureRuns; });
@@ -144,15 +145,33 @@ TEST_P(EndingSignal, EndsTheProgramAtTheNextWait) {
   }
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(exitProcedureRuns, 1);
+  EXPECT_EQ(linuxHost_.endCause(), GetParam() == SIGINT ? "SIGINT" : "SIGTERM");
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndInt, EndingSignal, ::testing::Values(SIGTERM, SIGINT));
 
-TEST_F(HostWithLine, HangupSignalIsLostCarrier) {
-  EXPECT_TRUE(line_->Carrier());
+// No terminal shows the hang-up (the board sent SIGHUP): it is the caller's, and ends the door
+// at once rather than at the next wait's carrier test.
+TEST_F(HostWithLine, HangupSignalThatNoTerminalShowsEndsTheProgram) {
   std::raise(SIGHUP);
-  linuxHost_.PollInput();
-  EXPECT_FALSE(line_->Carrier());
+  EXPECT_THROW(
+      {
+        try {
+          linuxHost_.PollInput();
+        } catch (const pc::ProgramEnd& end) {
+          EXPECT_EQ(end.exitCode, 0);
+          throw;
+        }
+      },
+      pc::ProgramEnd);
+  EXPECT_EQ(linuxHost_.endCause(), "hang-up");
+}
+
+TEST_F(HostWithLine, EndCauseIsALostLineOnceTheCallerHangsUp) {
+  EXPECT_EQ(linuxHost_.endCause(), "");
+  close(fds_[1]);
+  fds_[1] = socket(AF_UNIX, SOCK_STREAM, 0);
+  EXPECT_EQ(linuxHost_.endCause(), "lost carrier");
 }
 
 TEST_F(HostWithLine, SysopMessagesGoToStandardErrorWithoutBells) {

@@ -1,0 +1,3 @@
+#include "door/session_end.h"
+
+SessionEnd sessionEnd;

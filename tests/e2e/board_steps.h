@@ -1,0 +1,99 @@
+#pragma once
+// What the end-to-end tests share: the board's posts, a caller going through it, a pty, and the
+// command that starts a local logon.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+
+#include "e2e/door_process.h"
+
+namespace e2e {
+
+inline constexpr int kStepMs = 5000;
+inline const std::string kOldPosts =
+    "Ada Lovelace\r\nFirst post.\r\nThe engine runs.\r\n"
+    "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n";
+inline const std::string kNewPost =
+    "Test Caller\r\nHello from the e2e test\r\nSecond line here\r\n";
+
+// A caller's side of the door: what it reads and where it writes.
+struct CallerEnd {
+  int fd;
+  std::string enter = "\r";  // what the caller's Enter key sends
+};
+
+// Title, board, a post and the save question, as a caller goes through them.
+void GoThroughTheBoard(Transcript& seen, const CallerEnd& caller);
+
+class TmuxSession;
+
+// A caller dials the door listening on port in terminal and posts; the door ends with 0 and the
+// post is saved.
+void DialAndPost(TmuxSession& terminal, const ScratchDir& dir, int port);
+
+// A pty's master end, with the path of its other end.
+int OpenPtyMaster(std::string& slavePath);
+
+std::string LocalLogonCommand();
+
+// A door with a caller on COM1 of its drop file, its standard error kept for the test.
+class RemoteCaller : public ::testing::Test {
+ protected:
+  RemoteCaller() {
+    dir.WriteBoard();
+    dir.WriteDoorSys("Test Caller", 38400, 20);
+    pipe2(errors_, O_CLOEXEC);
+    options.arguments = {"door.cfg"};
+    options.directory = dir.path();
+    options.standardError = errors_[1];
+  }
+  ~RemoteCaller() override {
+    close(errors_[0]);
+    close(errors_[1]);
+  }
+  std::unique_ptr<DoorProcess> Start() {
+    auto door = std::make_unique<DoorProcess>(options);
+    close(errors_[1]);
+    errors_[1] = -1;
+    return door;
+  }
+  // Starts the door with its caller on a socket it inherits (fd:3); caller is the far end.
+  std::unique_ptr<DoorProcess> StartWithCallerOnASocket(int& caller) {
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    options.passOn = pair[1];
+    options.environment["SCRIVLET_COM1"] = "fd:3";
+    auto door = Start();
+    close(pair[1]);
+    caller = pair[0];
+    return door;
+  }
+  // The caller goes through the board; the door ends and the post file holds the new post.
+  void ExpectThePostSaved(DoorProcess& door, const CallerEnd& caller) {
+    Transcript seen(caller.fd);
+    ExpectThePostSaved(door, seen, caller);
+  }
+  void ExpectThePostSaved(DoorProcess& door, Transcript& seen, const CallerEnd& caller) {
+    GoThroughTheBoard(seen, caller);
+    EXPECT_EQ(door.Wait(kStepMs), 0) << Errors();
+    EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
+    seen.ReadToEnd(200);
+    received = seen.text();
+  }
+  std::string Errors() {
+    Transcript errors(errors_[0]);
+    errors.ReadToEnd(100);
+    return errors.text();
+  }
+
+  ScratchDir dir;
+  DoorOptions options;
+  std::string received;  // what the caller got
+  int errors_[2] = {-1, -1};
+};
+
+}  // namespace e2e
