@@ -16,7 +16,6 @@ namespace host {
 
 namespace {
 
-constexpr uint16_t kCursorOff = 0x2000;
 constexpr int64_t kLongestWaitMs = 1000;
 constexpr const char* kShellRefused =
     "Alt+D: no shell here, this terminal may be the caller's (start the door with /L)";
@@ -160,7 +159,7 @@ void LinuxHost::Draw(bool evenIfRecent) {
   const int64_t now = NowMs();
   if (!evenIfRecent && now - drawnAtMs_ < kDrawIntervalMs) return;
   drawnAtMs_ = now;
-  terminal_.Draw(machine_->screen, machine_->dos.cursorShape & kCursorOff);
+  terminal_.Draw(machine_->screen, machine_->dos.cursorShape & pc::kCursorOff);
 }
 
 void LinuxHost::PollInput() {

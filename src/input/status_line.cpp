@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint8_t kStatusAttr = 0x70;
-constexpr uint16_t kCursorOff = 0x2000;
 
 std::string RightAligned(int value, std::size_t width) {
   std::string text = std::to_string(value);
@@ -64,7 +63,7 @@ void ReadCursorShapeOnce() {
 
 void HideCursor() {
   ReadCursorShapeOnce();
-  SetCursorShape(kCursorOff);
+  SetCursorShape(pc::kCursorOff);
 }
 
 void RestoreCursor() {
