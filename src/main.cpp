@@ -9,6 +9,7 @@
 #include "host/config_check.h"
 #include "door/session.h"
 #include "door/session_end.h"
+#include "console/console_commands.h"
 #include "host/host_line.h"
 #include "host/host_setup.h"
 #include "host/linux_host.h"
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (host::AsksForCheck(words)) return host::RunCheck(words, std::cout);
+  if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   const host::HostSetup setup = host::ReadHostSetup(words);
   if (!setup.error.empty()) {
     std::cerr << "scrivlet: " << setup.error << std::endl;
@@ -90,7 +92,7 @@ int main(int argc, char** argv) {
   std::string fault;
   const int exitCode = RunDoor(fault);
   TellEndOfSession(linuxHost, exitCode);
-  linuxHost.Finish();
+  linuxHost.Finish(exitCode);
   pc::Machine::MakeCurrent(nullptr);
   if (!fault.empty()) std::cerr << "scrivlet: " << fault << std::endl;
   return exitCode;

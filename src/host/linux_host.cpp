@@ -50,7 +50,8 @@ std::optional<TerminalOwner> DecideTerminalOwner(const HostLine* openedLine, boo
 LinuxHost::LinuxHost(bool localLogon)
     : keys_([this](uint8_t code) { machine_->keyboard.Press(code); },
             [this] { terminal_.HoldNotice(kShellRefused); }),
-      terminal_([this](uint8_t code) { keys_.Press(code); }) {
+      terminal_([this](uint8_t code) { keys_.Press(code); }),
+      consoles_([this](const std::string& text) { SysopMessage(text); }) {
   context_.terminalPresent = TerminalOnStandardInputAndOutput();
   context_.terminalDevice = context_.terminalPresent ? TerminalDevice() : 0;
   context_.tellSysop = [this](const std::string& text) { TellSysop(text); };
@@ -159,7 +160,15 @@ void LinuxHost::Draw(bool evenIfRecent) {
   const int64_t now = NowMs();
   if (!evenIfRecent && now - drawnAtMs_ < kDrawIntervalMs) return;
   drawnAtMs_ = now;
-  terminal_.Draw(machine_->screen, machine_->dos.cursorShape & pc::kCursorOff);
+  terminal_.Draw(machine_->screen, CursorHidden());
+}
+
+bool LinuxHost::CursorHidden() const {
+  return machine_->dos.cursorShape & pc::kCursorOff;
+}
+
+void LinuxHost::ServeConsoles(bool evenIfRecent) {
+  consoles_.Serve(*machine_, CursorHidden(), evenIfRecent);
 }
 
 void LinuxHost::PollInput() {
@@ -168,6 +177,7 @@ void LinuxHost::PollInput() {
   FlushLines();
   for (HostLine* line : lines_)
     line->CheckHangup();
+  ServeConsoles(false);
   if (!SysopSeesScreen()) return;
   terminal_.ReadKeys();
   Draw(false);
@@ -184,12 +194,15 @@ void LinuxHost::Idle(int64_t untilMs) {
   AnswerSignals();
   FlushLines();
   Draw(true);
+  ServeConsoles(true);
   std::vector<pollfd> fds;
   if (SysopSeesScreen()) fds.push_back({STDIN_FILENO, POLLIN, 0});
   for (const HostLine* line : lines_)
     line->AddWaits(fds);
+  consoles_.AddWaits(fds);
   WaitFor(fds, static_cast<int>(std::clamp<int64_t>(untilMs - NowMs(), 0, kLongestWaitMs)));
   AnswerSignals();
+  ServeConsoles(true);
   if (!SysopSeesScreen()) return;
   // A terminal that hung up has nothing more to read; watching it would only spin.
   if (fds.front().revents & (POLLHUP | POLLERR | POLLNVAL)) terminalGone_ = true;
@@ -209,13 +222,21 @@ void LinuxHost::Pause(int milliseconds) {
     fds.erase(std::remove_if(fds.begin(), fds.end(),
                              [](const pollfd& fd) { return fd.events != POLLOUT; }),
               fds.end());
+    consoles_.AddWaits(fds);
     if (WaitFor(fds, static_cast<int>(until - now))) return;
     FlushLines();
+    ServeConsoles(true);
   }
 }
 
 bool LinuxHost::RunProgram(const std::string& path, const std::string& /*arguments*/) {
   Settle(true);
+  // Alt+D came from a console: the shell is that console's.
+  if (consoles_.ShellAsked()) {
+    FlushLines();
+    ServeConsoles(true);
+    return consoles_.RunShell(path);
+  }
   if (!SysopSeesScreen()) return false;
   FlushLines();
   Draw(true);
@@ -261,8 +282,9 @@ void LinuxHost::Bell() {
   if (SysopSeesScreen()) terminal_.Beep();
 }
 
-void LinuxHost::Finish() {
+void LinuxHost::Finish(int exitCode) {
   Settle(false);
+  if (machine_) consoles_.Finish(*machine_, CursorHidden(), exitCode);
   for (HostLine* line : lines_)
     line->Finish(kExitFlushMs);
   if (!machine_ || !SysopSeesScreen()) return;

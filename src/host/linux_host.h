@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "console/door_consoles.h"
 #include "host/host_line.h"
 #include "host/line_device.h"
 #include "host/sysop_key_gate.h"
@@ -47,8 +48,9 @@ class LinuxHost : public pc::Host {
   // The end of the session, for a sysop who saw no screen: on standard error unless that is
   // the caller's line.
   void TellEndOfSession(const std::string& line);
-  // At exit: the rest of the output, every line released, the terminal left readable.
-  void Finish();
+  // At exit: the rest of the output, every line released, consoles told, the terminal left
+  // readable.
+  void Finish(int exitCode);
 
  private:
   void Settle(bool doorWaits);
@@ -58,6 +60,8 @@ class LinuxHost : public pc::Host {
   [[noreturn]] void EndProgram(const std::string& cause);
   void FlushLines();
   void Draw(bool evenIfRecent);
+  bool CursorHidden() const;
+  void ServeConsoles(bool evenIfRecent);
   void TellSysop(const std::string& text);
   // Reads the sysop's keys while a line waits for its caller: true for F9.
   bool SysopEndsWait();
@@ -71,6 +75,7 @@ class LinuxHost : public pc::Host {
   OpenContext context_;
   SysopKeyGate keys_;
   SysopTerminal terminal_;
+  console::DoorConsoles consoles_;
   pc::Machine* machine_ = nullptr;
   std::vector<HostLine*> lines_;
   TerminalOwner owner_;

@@ -40,7 +40,9 @@ int LastRowInUse(const pc::TextScreen& screen) {
 }  // namespace
 
 void PaintScreen(WINDOW* window, const pc::TextScreen& screen, Palette palette) {
-  for (int row = 1; row <= pc::TextScreen::kRows; ++row) {
+  // A window of 24 rows shows the text rows and the first status row.
+  const int rows = std::min(pc::TextScreen::kRows, getmaxy(window));
+  for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
       const CellStyle style = StyleFor(screen.AttrAt(column, row), palette);
       const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(screen.CharAt(column, row))),
@@ -103,14 +105,14 @@ bool SysopTerminal::Start() {
 }
 
 bool SysopTerminal::TooSmall() const {
-  return LINES < pc::TextScreen::kRows || COLS < pc::TextScreen::kColumns;
+  return LINES < kFewestRows || COLS < pc::TextScreen::kColumns;
 }
 
 void SysopTerminal::ShowSizeMessage() {
   erase();
   const std::string size = std::to_string(COLS) + "x" + std::to_string(LINES);
   mvaddstr(0, 0, "This terminal is too small for the door's screen:");
-  mvaddstr(1, 0, ("it is " + size + ", the screen needs 80x25.").c_str());
+  mvaddstr(1, 0, ("it is " + size + ", the screen needs 80x24 at least.").c_str());
   mvaddstr(2, 0, "The caller is served as usual.");
   curs_set(0);
 }
@@ -135,8 +137,9 @@ void SysopTerminal::Draw(const pc::TextScreen& screen, bool cursorHidden) {
   } else {
     PaintScreen(stdscr, screen, palette_);
     if (!heldNotice_.empty()) PutNotice(heldNotice_);
-    move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
-    curs_set(cursorHidden ? 0 : 1);
+    const bool cursorShown = !cursorHidden && screen.cursorRow() <= LINES;
+    if (cursorShown) move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
+    curs_set(cursorShown ? 1 : 0);
   }
   refresh();
 }

@@ -23,6 +23,8 @@ void WriteLastScreen(std::ostream& out, const pc::TextScreen& screen);
 class SysopTerminal {
  public:
   static constexpr int kEscapeWaitMs = 50;
+  // The text rows and the first status row.
+  static constexpr int kFewestRows = pc::TextScreen::kRows - 1;
 
   explicit SysopTerminal(std::function<void(uint8_t)> press);
   ~SysopTerminal();

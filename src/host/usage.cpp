@@ -11,10 +11,13 @@ void WriteUsage(std::ostream& out) {
          "\n"
          "Usage: scrivlet CONFIG [/L | IRQ]\n"
          "       scrivlet --check CONFIG   tell what the door reads, and start nothing\n"
+         "       scrivlet --attach [NODE | SOCKET] | --list\n"
          "  CONFIG  the door configuration file (board type, drop file directory,\n"
          "          sysop name, board name, locked port rate)\n"
          "  /L      local logon on this terminal, without a drop file\n"
          "  IRQ     the serial port's non-standard interrupt line, 0-15\n"
+         "  --attach  the sysop's console of a running door (Ctrl-] leaves)\n"
+         "  --list    the running doors\n"
          "\n"
          "SCRIVLET_COM1 .. SCRIVLET_COM4 say what each COM port is connected to:\n"
          "  /dev/ttyS0, /dev/pts/3   a serial port or a pty\n"
@@ -31,7 +34,9 @@ void WriteUsage(std::ostream& out) {
          "CALLINFO.BBS, SFDOORS.DAT, PCBOARD.SYS with USERS, CHAIN.TXT, TRIBBS.SYS or\n"
          "DOOR32.SYS),\n"
          "and in the current directory svcfg.cfg (settings) and scriv.dat (posts).\n"
-         "The shell for ALT+D is COMSPEC, else SHELL, else /bin/sh.\n";
+         "The shell for ALT+D is COMSPEC, else SHELL, else /bin/sh.\n"
+         "Console sockets are in SCRIVLET_RUN_DIR, else XDG_RUNTIME_DIR/scrivlet,\n"
+         "else /tmp/scrivlet-UID; SCRIVLET_CONSOLE=off turns them off.\n";
 }
 
 }  // namespace host

@@ -95,6 +95,8 @@ class Transcript {
 };
 
 void Send(int fd, const std::string& bytes);
+// What a shell command writes on its standard output.
+std::string CommandOutput(const std::string& command);
 // A socket listening on 127.0.0.1, on a port the kernel chose.
 int ListenOnLoopback(int& port);
 // A free TCP port on 127.0.0.1.

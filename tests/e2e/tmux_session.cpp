@@ -1,5 +1,7 @@
 #include "e2e/tmux_session.h"
 
+#include "e2e/door_process.h"
+
 #include <unistd.h>
 
 #include <cctype>
@@ -46,16 +48,7 @@ TmuxSession::~TmuxSession() {
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) {
-  const std::string command = "tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null";
-  std::string output;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    std::size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-      output.append(buffer, got);
-    pclose(pipe);
-  }
-  return output;
+  return CommandOutput("tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null");
 }
 
 void TmuxSession::Keys(const std::string& keys) {

@@ -1,0 +1,220 @@
+#include "console/console_attach.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iostream>
+
+#include "console/console_connection.h"
+#include "console/door_finder.h"
+#include "host/cp437.h"
+#include "host/sysop_terminal.h"
+
+namespace console {
+
+namespace {
+
+constexpr uint32_t kMostBellsAtOnce = 3;
+
+// The door's screen as the console last heard of it.
+class MirroredScreen {
+ public:
+  void Apply(const ScreenUpdate& update) {
+    std::memcpy(screen_.memory(), update.memory.data(), pc::TextScreen::kBytes);
+    screen_.Window(1, 1, pc::TextScreen::kColumns, pc::TextScreen::kRows);
+    screen_.GotoXY(update.cursorColumn, update.cursorRow);
+    // Bells rung before the console came are not rung again.
+    if (seen_)
+      for (uint32_t bell = bells_; bell < update.bells && bell < bells_ + kMostBellsAtOnce; ++bell)
+        screen_.Write('\a');
+    bells_ = update.bells;
+    seen_ = true;
+    cursorHidden_ = update.cursorHidden;
+    screen_.Touch();
+  }
+  const pc::TextScreen& screen() const { return screen_; }
+  bool cursorHidden() const { return cursorHidden_; }
+
+ private:
+  pc::TextScreen screen_;
+  uint32_t bells_ = 0;
+  bool seen_ = false;
+  bool cursorHidden_ = false;
+};
+
+// This terminal while a shell of the door runs for it: raw, the shell's pty does the rest.
+class ShellTerminal {
+ public:
+  bool running() const { return running_; }
+  void Begin() {
+    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios raw = saved_;
+    cfmakeraw(&raw);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+    running_ = true;
+  }
+  void Show(const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+      if (written <= 0) return;
+      done += static_cast<std::size_t>(written);
+    }
+  }
+  void End() {
+    if (running_) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
+    running_ = false;
+  }
+
+ private:
+  termios saved_{};
+  bool running_ = false;
+};
+
+class Console {
+ public:
+  Console() : terminal_([this](uint8_t code) { Press(code); }) {}
+
+  int Run(ConsoleConnection& door) {
+    if (!terminal_.Start()) return Fail("cannot use this terminal (is TERM right?)");
+    // The first screen may have come with the welcome.
+    AnswerWaitingMessages(door);
+    while (!ended_) {
+      TellSize(door);
+      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {door.fd(), POLLIN, 0}};
+      if (poll(fds, 2, -1) < 0) continue;
+      if (fds[0].revents & (POLLHUP | POLLERR)) Leave("");
+      if (fds[0].revents & POLLIN) shell_.running() ? TypeIntoShell(door) : TakeKeys(door);
+      if (fds[1].revents) TakeDoorMessages(door);
+    }
+    shell_.End();
+    terminal_.Stop(mirror_.screen());
+    if (!farewell_.empty()) std::cout << farewell_ << std::endl;
+    return exitCode_;
+  }
+
+ private:
+  void Press(uint8_t code) {
+    // Only an ordinary key is Ctrl-]: after a 0 comes a scan code.
+    if (code == kLeaveKey && !afterExtended_)
+      Leave("The console is closed; the door runs on.");
+    else if (!ended_)
+      keys_ += static_cast<char>(code);
+    afterExtended_ = code == 0 && !afterExtended_;
+  }
+
+  // The door sizes the pty of a shell for this console by it.
+  void TellSize(ConsoleConnection& door) {
+    winsize window{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || window.ws_col == 0) return;
+    if (window.ws_col == toldSize_.ws_col && window.ws_row == toldSize_.ws_row) return;
+    toldSize_ = window;
+    if (!door.Send(EncodeSize(window.ws_col, window.ws_row)))
+      Lose("the connection to the door is lost");
+  }
+
+  void TypeIntoShell(ConsoleConnection& door) {
+    char buffer[4096];
+    const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got <= 0) return Leave("");
+    const std::string typed(buffer, static_cast<std::size_t>(got));
+    if (typed.find(static_cast<char>(kLeaveKey)) != std::string::npos)
+      return Leave("The console is closed; the door runs on.");
+    if (!door.Send(Encode(Message::kShellInput, typed))) Lose("the connection to the door is lost");
+  }
+
+  void TakeKeys(ConsoleConnection& door) {
+    terminal_.ReadKeys();
+    if (!keys_.empty() && !door.Send(Encode(Message::kKeys, keys_)))
+      Lose("the connection to the door is lost");
+    keys_.clear();
+    // A resize asks for the whole screen again.
+    terminal_.Draw(mirror_.screen(), mirror_.cursorHidden());
+  }
+
+  void TakeDoorMessages(ConsoleConnection& door) {
+    if (!door.Receive()) {
+      Lose("the connection to the door is lost");
+      return;
+    }
+    AnswerWaitingMessages(door);
+  }
+
+  void AnswerWaitingMessages(ConsoleConnection& door) {
+    while (!ended_) {
+      const std::optional<Frame> frame = door.Next();
+      if (!frame) break;
+      Answer(*frame);
+    }
+    if (door.broken()) Lose("the door sent what no console understands");
+  }
+
+  void Answer(const Frame& frame) {
+    if (frame.type == Message::kEnd) return Leave(host::Cp437ToUtf8(frame.payload));
+    if (frame.type == Message::kShellBegins) {
+      terminal_.Suspend();
+      return shell_.Begin();
+    }
+    if (frame.type == Message::kShellOutput) return shell_.Show(frame.payload);
+    if (frame.type == Message::kShellEnds) {
+      shell_.End();
+      terminal_.Resume();
+      return;
+    }
+    const std::optional<ScreenUpdate> update =
+        frame.type == Message::kScreen ? DecodeScreen(frame.payload) : std::nullopt;
+    if (!update) return Lose("the door sent what no console understands");
+    mirror_.Apply(*update);
+    terminal_.Draw(mirror_.screen(), mirror_.cursorHidden());
+  }
+
+  void Leave(const std::string& farewell) {
+    ended_ = true;
+    farewell_ = farewell;
+  }
+  void Lose(const std::string& why) {
+    Leave("scrivlet: " + why + ".");
+    exitCode_ = 1;
+  }
+  int Fail(const std::string& why) {
+    std::cerr << "scrivlet: " << why << std::endl;
+    return 1;
+  }
+
+  MirroredScreen mirror_;
+  ShellTerminal shell_;
+  winsize toldSize_{};
+  host::SysopTerminal terminal_;
+  std::string keys_;
+  bool afterExtended_ = false;
+  bool ended_ = false;
+  std::string farewell_;
+  int exitCode_ = 0;
+};
+
+}  // namespace
+
+int AttachConsole(const std::optional<std::string>& target) {
+  const ChosenDoor chosen = ChooseDoor(target);
+  if (!chosen.problem.empty()) {
+    std::cerr << "scrivlet: " << chosen.problem << std::endl;
+    return 1;
+  }
+  ConsoleConnection door;
+  if (const std::string problem = door.Open(chosen.path, Purpose::kAttach); !problem.empty()) {
+    std::cerr << "scrivlet: " << problem << std::endl;
+    return 1;
+  }
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::cerr << "scrivlet: --attach needs a terminal on standard input and output" << std::endl;
+    return 1;
+  }
+  Console console;
+  return console.Run(door);
+}
+
+}  // namespace console

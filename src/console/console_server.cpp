@@ -1,0 +1,290 @@
+#include "console/console_server.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "console/console_shell.h"
+#include "console/console_socket.h"
+#include "console/run_directory.h"
+#include "console/steady_time.h"
+#include "pc/keyboard.h"
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+constexpr int kMostAtOnce = 16;
+const char* const kNotYourDoor = "this door takes consoles only from its own user and root";
+
+bool PeerMayAttach(int fd) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+  return peer.uid == geteuid() || peer.uid == 0;
+}
+
+bool ConsoleIsOff() {
+  const char* value = std::getenv("SCRIVLET_CONSOLE");
+  return value && std::string(value) == "off";
+}
+
+}  // namespace
+
+ConsoleServer::~ConsoleServer() {
+  for (Console& console : consoles_)
+    close(console.fd);
+  RemoveSocket();
+}
+
+std::string ConsoleServer::Start(int node) {
+  if (listening() || ConsoleIsOff()) return "";
+  const std::string directory = RunDirectoryPath();
+  if (const std::string problem = PrepareRunDirectory(directory); !problem.empty()) return problem;
+  const std::string name = directory + "/node" + std::to_string(node);
+  if (Listen(name) || Listen(name + "-" + std::to_string(getpid()))) return "";
+  return "cannot listen on " + name + ": " + std::strerror(errno);
+}
+
+bool ConsoleServer::Listen(const std::string& path) {
+  listenFd_ = ListenAt(path);
+  // A socket whose door ended without removing it (killed) is replaced.
+  if (listenFd_ < 0 && errno == EADDRINUSE && IsStaleSocket(path) && unlink(path.c_str()) == 0)
+    listenFd_ = ListenAt(path);
+  if (listenFd_ < 0) return false;
+  struct stat status {};
+  lstat(path.c_str(), &status);
+  socketDevice_ = status.st_dev;
+  socketInode_ = status.st_ino;
+  path_ = path;
+  return true;
+}
+
+void ConsoleServer::RemoveSocket() {
+  if (listenFd_ < 0) return;
+  close(listenFd_);
+  listenFd_ = -1;
+  // Only our own socket: whatever took the name since is left alone.
+  struct stat status {};
+  if (lstat(path_.c_str(), &status) == 0 && status.st_dev == socketDevice_ &&
+      status.st_ino == socketInode_)
+    unlink(path_.c_str());
+}
+
+void ConsoleServer::AddWaits(std::vector<pollfd>& fds) const {
+  if (!listening()) return;
+  fds.push_back({listenFd_, POLLIN, 0});
+  for (const Console& console : consoles_)
+    fds.push_back(
+        {console.fd, static_cast<short>(POLLIN | (console.out.empty() ? 0 : POLLOUT)), 0});
+}
+
+void ConsoleServer::Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,
+                          const PressKey& press, const Facts& facts) {
+  if (!listening()) return;
+  // One look at every socket at once: a door that waits wakes often, mostly for nothing here.
+  std::vector<pollfd> fds;
+  AddWaits(fds);
+  poll(fds.data(), fds.size(), 0);
+  if (fds.front().revents) Accept();
+  for (std::size_t index = 0; index < consoles_.size(); ++index) {
+    Console& console = consoles_[index];
+    const bool known = index + 1 < fds.size();
+    if (!known || fds[index + 1].revents & (POLLIN | POLLHUP | POLLERR))
+      Read(console, press, facts);
+    Update(console, screen, cursorHidden, evenIfRecent);
+    if (!console.out.empty()) Write(console);
+  }
+  DropClosed();
+}
+
+void ConsoleServer::DropClosed() {
+  for (Console& console : consoles_)
+    if (console.closed) close(console.fd);
+  std::erase_if(consoles_, [](const Console& console) { return console.closed; });
+}
+
+void ConsoleServer::Accept() {
+  // Bounded, like reading: a flood of connections cannot keep the door here.
+  for (int taken = 0; taken < kMostAtOnce; ++taken) {
+    const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (!PeerMayAttach(fd)) {
+      const std::string refusal = Encode(Message::kRefused, kNotYourDoor);
+      [[maybe_unused]] const ssize_t sent =
+          send(fd, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+      close(fd);
+      continue;
+    }
+    Console console;
+    console.id = nextId_++;
+    console.fd = fd;
+    consoles_.push_back(std::move(console));
+  }
+}
+
+void ConsoleServer::Read(Console& console, const PressKey& press, const Facts& facts) {
+  char buffer[kReadChunk];
+  // A console that sends without pause gets its turn again at the next wake.
+  for (int chunk = 0; chunk < kMostAtOnce && !console.closed; ++chunk) {
+    const ssize_t got = recv(console.fd, buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) break;
+    if (got <= 0) {
+      console.closed = true;
+      return;
+    }
+    console.reader.Feed(buffer, static_cast<std::size_t>(got));
+    while (!console.closed) {
+      const std::optional<Frame> frame = console.reader.Next();
+      if (!frame) break;
+      Answer(console, *frame, press, facts);
+    }
+    if (console.reader.broken()) console.closed = true;
+  }
+}
+
+void ConsoleServer::Answer(Console& console, const Frame& frame, const PressKey& press,
+                           const Facts& facts) {
+  const bool greeted = console.attached || console.closeWhenSent;
+  if (frame.type == Message::kHello && !greeted) return Greet(console, frame.payload, facts);
+  if (frame.type == Message::kKeys && console.attached) return Press(console, frame.payload, press);
+  const std::optional<ConsoleSize> size =
+      frame.type == Message::kSize && console.attached ? DecodeSize(frame.payload) : std::nullopt;
+  if (size) {
+    console.size = *size;
+    return;
+  }
+  // Anything else is no console speaking this protocol.
+  console.closed = true;
+}
+
+void ConsoleServer::Press(Console& console, const std::string& codes, const PressKey& press) {
+  for (char code : codes) {
+    const uint8_t byte = static_cast<uint8_t>(code);
+    if (console.afterExtended && byte == pc::scan::kAltD) shellAsker_ = console.id;
+    console.afterExtended = byte == 0 && !console.afterExtended;
+    press(byte);
+  }
+}
+
+bool ConsoleServer::ShellAsked() const {
+  return std::any_of(consoles_.begin(), consoles_.end(), [this](const Console& console) {
+    return console.id == shellAsker_ && !console.closed;
+  });
+}
+
+bool ConsoleServer::RunShell(const std::string& path) {
+  const auto asker =
+      std::find_if(consoles_.begin(), consoles_.end(),
+                   [this](const Console& console) { return console.id == shellAsker_; });
+  shellAsker_ = 0;
+  if (asker == consoles_.end()) return false;
+  Console& console = *asker;
+  const ShellEnd end =
+      RunShellForConsole(path, {console.fd, console.reader, console.out, console.size},
+                         static_cast<int>(kStallLimitMs));
+  console.closed = end.consoleGone;
+  if (!end.consoleGone) {
+    Queue(console, Encode(Message::kShellEnds, ""));
+    console.screenSent = false;
+  }
+  return end.ran;
+}
+
+void ConsoleServer::Greet(Console& console, const std::string& payload, const Facts& facts) {
+  if (payload.size() != 2) {
+    console.closed = true;
+    return;
+  }
+  const int version = static_cast<uint8_t>(payload[0]);
+  if (version != kProtocolVersion) {
+    Queue(console,
+          Encode(Message::kRefused, "this door speaks console protocol version " +
+                                        std::to_string(kProtocolVersion) +
+                                        ", the console version " + std::to_string(version)));
+    console.closeWhenSent = true;
+    return;
+  }
+  DoorFacts told = facts();
+  told.pid = getpid();
+  told.consoles = AttachedCount();
+  Queue(console, EncodeWelcome(told));
+  if (static_cast<Purpose>(payload[1]) == Purpose::kAttach)
+    console.attached = true;
+  else
+    console.closeWhenSent = true;
+}
+
+void ConsoleServer::Update(Console& console, const pc::TextScreen& screen, bool cursorHidden,
+                           bool evenIfRecent) {
+  // The newest screen goes once the last one is taken: a slow console skips screens.
+  if (!console.attached || console.closed || !console.out.empty()) return;
+  const bool changed = !console.screenSent || screen.version() != console.sentVersion ||
+                       cursorHidden != console.sentCursorHidden;
+  const int64_t now = SteadyMs();
+  if (!changed || (!evenIfRecent && now - console.sentAtMs < kUpdateIntervalMs)) return;
+  Queue(console, EncodeScreen(screen, cursorHidden));
+  console.screenSent = true;
+  console.sentVersion = screen.version();
+  console.sentCursorHidden = cursorHidden;
+  console.sentAtMs = now;
+}
+
+void ConsoleServer::Queue(Console& console, const std::string& message) {
+  if (console.out.empty()) console.waitingSinceMs = SteadyMs();
+  console.out += message;
+}
+
+void ConsoleServer::Write(Console& console) {
+  while (!console.closed && !console.out.empty()) {
+    const ssize_t sent =
+        send(console.fd, console.out.data(), console.out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (sent < 0 && (errno == EAGAIN || errno == EINTR)) break;
+    if (sent <= 0) {
+      console.closed = true;
+      return;
+    }
+    console.out.erase(0, static_cast<std::size_t>(sent));
+    console.waitingSinceMs = SteadyMs();
+  }
+  if (console.out.empty() && console.closeWhenSent) console.closed = true;
+  if (!console.out.empty() && SteadyMs() - console.waitingSinceMs > kStallLimitMs)
+    console.closed = true;
+}
+
+int ConsoleServer::AttachedCount() const {
+  return static_cast<int>(std::count_if(consoles_.begin(), consoles_.end(),
+                                        [](const Console& console) { return console.attached; }));
+}
+
+void ConsoleServer::Finish(const pc::TextScreen& screen, bool cursorHidden,
+                           const std::string& reason) {
+  if (!listening()) return;
+  for (Console& console : consoles_) {
+    if (!console.attached) {
+      console.closed = !console.closeWhenSent;
+      continue;
+    }
+    console.out += EncodeScreen(screen, cursorHidden) + Encode(Message::kEnd, reason);
+    console.closeWhenSent = true;
+  }
+  // A bounded wait for the last words to go out; a console that does not take them loses them.
+  const int64_t until = SteadyMs() + kEndFlushMs;
+  while (!consoles_.empty() && SteadyMs() < until) {
+    std::vector<pollfd> fds;
+    for (const Console& console : consoles_)
+      fds.push_back({console.fd, POLLOUT, 0});
+    poll(fds.data(), fds.size(), static_cast<int>(until - SteadyMs()));
+    for (Console& console : consoles_)
+      Write(console);
+    DropClosed();
+  }
+  RemoveSocket();
+}
+
+}  // namespace console

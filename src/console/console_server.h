@@ -1,0 +1,91 @@
+#pragma once
+// The door's side of its sysop consoles: a Unix socket in the run directory, each console's
+// peer checked, the screen sent as it changes and the console's keys taken as the sysop's.
+// Nothing here blocks: a console that cannot keep up gets the newest screen once it has taken
+// the last one, and one that takes nothing for kStallLimitMs is dropped.
+#include <poll.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/console_protocol.h"
+#include "pc/text_screen.h"
+
+namespace console {
+
+class ConsoleServer {
+ public:
+  static constexpr int64_t kStallLimitMs = 5000;
+  static constexpr int64_t kUpdateIntervalMs = 40;
+  static constexpr int kEndFlushMs = 500;
+
+  using PressKey = std::function<void(uint8_t)>;
+  using Facts = std::function<DoorFacts()>;
+
+  ConsoleServer() = default;
+  ~ConsoleServer();
+  ConsoleServer(const ConsoleServer&) = delete;
+  ConsoleServer& operator=(const ConsoleServer&) = delete;
+
+  // Listens as node<N>, or node<N>-<pid> when a live door holds that name. The text of what
+  // stands in the way, empty when it listens.
+  std::string Start(int node);
+  bool listening() const { return listenFd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+  void AddWaits(std::vector<pollfd>& fds) const;
+  // Takes new consoles and their keys, and sends what is due. evenIfRecent: the door waits, so
+  // a change goes out now rather than with the next frame.
+  void Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,
+             const PressKey& press, const Facts& facts);
+  // A console pressed Alt+D: the door's next shell is that console's.
+  bool ShellAsked() const;
+  // Runs the shell on a pty for the console that asked; false when it could not be run.
+  bool RunShell(const std::string& path);
+  // The last screen and why the door ends to every console, then the socket goes.
+  void Finish(const pc::TextScreen& screen, bool cursorHidden, const std::string& reason);
+
+ private:
+  struct Console {
+    int id = 0;
+    int fd = -1;
+    ConsoleSize size;
+    bool afterExtended = false;
+    FrameReader reader;
+    std::string out;
+    bool attached = false;
+    bool closeWhenSent = false;
+    bool closed = false;
+    bool screenSent = false;
+    uint64_t sentVersion = 0;
+    bool sentCursorHidden = false;
+    int64_t sentAtMs = 0;
+    int64_t waitingSinceMs = 0;
+  };
+
+  bool Listen(const std::string& path);
+  void Accept();
+  void Read(Console& console, const PressKey& press, const Facts& facts);
+  void Answer(Console& console, const Frame& frame, const PressKey& press, const Facts& facts);
+  void Greet(Console& console, const std::string& payload, const Facts& facts);
+  void Press(Console& console, const std::string& codes, const PressKey& press);
+  void Update(Console& console, const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent);
+  void Write(Console& console);
+  void Queue(Console& console, const std::string& message);
+  void DropClosed();
+  int AttachedCount() const;
+  void RemoveSocket();
+
+  int listenFd_ = -1;
+  std::string path_;
+  dev_t socketDevice_ = 0;
+  ino_t socketInode_ = 0;
+  std::vector<Console> consoles_;
+  int nextId_ = 1;
+  int shellAsker_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,25 @@
+#pragma once
+// The shell for a console: on a pty of the door, its output sent to that console and the
+// console's typing and size given to it. The door waits for it as for the local shell.
+#include <string>
+
+#include "console/console_protocol.h"
+
+namespace console {
+
+struct ConsoleLink {
+  int fd;
+  FrameReader& reader;
+  std::string& out;
+  ConsoleSize size;
+};
+
+struct ShellEnd {
+  bool ran = false;          // false: no pty, or the program could not be started
+  bool consoleGone = false;  // the console left, sent what no shell takes or stopped reading
+};
+
+// stallLimitMs: how long the console may take nothing before it is dropped and the shell hung up.
+ShellEnd RunShellForConsole(const std::string& path, ConsoleLink link, int stallLimitMs);
+
+}  // namespace console

@@ -1,0 +1,38 @@
+#include "console/door_consoles.h"
+
+#include "door/session.h"
+#include "input/session_clock.h"
+
+namespace console {
+
+namespace {
+
+DoorFacts FactsOfTheSession() {
+  DoorFacts facts;
+  facts.node = session.nodeNumber;
+  facts.callerName = session.userName;
+  facts.minutesOn = MinutesUsed();
+  facts.minutesLeft = TimeLeft();
+  return facts;
+}
+
+}  // namespace
+
+void DoorConsoles::Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent) {
+  if (!started_ && !session.userName.empty()) {
+    started_ = true;
+    if (const std::string problem = server_.Start(session.nodeNumber); !problem.empty())
+      tell_("scrivlet: " + problem + "; no console can attach to this door");
+  }
+  server_.Serve(
+      machine.screen, cursorHidden, evenIfRecent,
+      [&machine](uint8_t code) { machine.keyboard.Press(code); }, FactsOfTheSession);
+}
+
+void DoorConsoles::Finish(const pc::Machine& machine, bool cursorHidden, int exitCode) {
+  server_.Finish(machine.screen, cursorHidden,
+                 "The door on node " + std::to_string(session.nodeNumber) +
+                     " has ended with exit code " + std::to_string(exitCode) + ".");
+}
+
+}  // namespace console

@@ -1,0 +1,500 @@
+// The sysop's console on a door started headless as a board starts it: the caller on a socket,
+// no terminal, a console attached from a tmux pane.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "e2e/caller_screen.h"
+#include "e2e/door_process.h"
+#include "e2e/tmux_session.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kStepMs = 5000;
+constexpr int kTextRows = 23;
+const char* const kQuestion = "Enter a Scrivlet? (Y/";
+
+bool WaitForPath(const std::filesystem::path& path, int timeoutMs = kStepMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (std::chrono::steady_clock::now() < deadline) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return false;
+}
+
+std::string ScreenRow(const std::string& screen, int row) {
+  std::size_t start = 0;
+  for (int skipped = 1; skipped < row && start != std::string::npos; ++skipped)
+    start = screen.find('\n', start) == std::string::npos ? std::string::npos
+                                                          : screen.find('\n', start) + 1;
+  if (start == std::string::npos) return "";
+  std::string line = screen.substr(start, screen.find('\n', start) - start);
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+int ConnectUnix(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The output of a command run with this run directory.
+std::string Output(const std::string& command, const std::filesystem::path& runDir) {
+  return CommandOutput("export SCRIVLET_RUN_DIR='" + runDir.string() + "'; (" + command + ") 2>&1");
+}
+
+class Console : public ::testing::Test {
+ protected:
+  Console() : runDir(dir.path() / "run") {
+    dir.WriteBoard();
+    dir.WriteDoorSys("Test Caller", 38400, 20);
+  }
+  ~Console() override {
+    for (int fd : callers)
+      close(fd);
+  }
+
+  // A door with its caller on a socket; the caller's end is returned.
+  std::unique_ptr<DoorProcess> StartDoor(int& caller,
+                                         std::map<std::string, std::string> environment = {}) {
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    DoorOptions options;
+    options.arguments = {"door.cfg"};
+    options.directory = dir.path();
+    options.passOn = pair[1];
+    options.environment = std::move(environment);
+    options.environment["SCRIVLET_COM1"] = "fd:3";
+    options.environment.try_emplace("SCRIVLET_RUN_DIR", runDir.string());
+    auto door = std::make_unique<DoorProcess>(options);
+    close(pair[1]);
+    caller = pair[0];
+    callers.push_back(caller);
+    return door;
+  }
+  std::unique_ptr<TmuxSession> Attach(const std::string& target, int columns = 80, int rows = 25) {
+    return std::make_unique<TmuxSession>(
+        dir.path().string(),
+        "env SCRIVLET_RUN_DIR=" + runDir.string() + " " + SCRIVLET_BINARY + " --attach " + target,
+        columns, rows);
+  }
+  std::string Socket(const std::string& name = "node1") const { return (runDir / name).string(); }
+
+  // A door whose caller has come to the board's question, its socket in place.
+  void StartAtTheQuestion() {
+    door = StartDoor(caller);
+    seen = std::make_unique<Transcript>(caller);
+    ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
+    ASSERT_TRUE(WaitForPath(Socket()));
+  }
+  std::unique_ptr<TmuxSession> AttachShowingTheQuestion(const std::string& target) {
+    auto console = Attach(target);
+    EXPECT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+    return console;
+  }
+
+  ScratchDir dir;
+  std::filesystem::path runDir;
+  std::vector<int> callers;
+  std::unique_ptr<DoorProcess> door;
+  int caller = -1;
+  std::unique_ptr<Transcript> seen;
+};
+
+TEST_F(Console, ShowsTheCallersScreenAndTheStatusLineAndServesTheSysopsKeys) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = AttachShowingTheQuestion(Socket());
+  ASSERT_TRUE(console->WaitForScreen("Time Left : 60")) << console->Screen();
+
+  CallerScreen callerScreen(80, 25);
+  callerScreen.Feed(seen->text());
+  const std::string screen = console->Screen();
+  // A row of exactly 80 characters before CR LF takes one row more on the door's screen, which
+  // wraps at once, than on the emulator, which wraps late: the rows in use are compared.
+  std::vector<std::string> consoleRows;
+  std::vector<std::string> callerRows;
+  for (int row = 1; row <= kTextRows; ++row) {
+    if (!ScreenRow(screen, row).empty()) consoleRows.push_back(ScreenRow(screen, row));
+    if (!callerScreen.RowText(row).empty()) callerRows.push_back(callerScreen.RowText(row));
+  }
+  EXPECT_EQ(consoleRows, callerRows);
+  EXPECT_NE(ScreenRow(screen, 24).find("Test Caller"), std::string::npos) << screen;
+
+  console->Keys("F7");
+  EXPECT_TRUE(console->WaitForScreen("Time Left : 65")) << console->Screen();
+  console->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  EXPECT_EQ(console->WaitForEnd(), 0);
+  EXPECT_TRUE(console->WaitForScreen("has ended with exit code 0")) << console->Screen();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+}
+
+TEST_F(Console, ChatsWithTheCallerBothWaysOnEveryConsole) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto first = AttachShowingTheQuestion(Socket());
+  auto second = AttachShowingTheQuestion("1");
+
+  first->Keys("F10");
+  ASSERT_TRUE(seen->WaitFor("Chat Mode", kStepMs)) << seen->text();
+  first->Text("hello caller");
+  ASSERT_TRUE(seen->WaitFor("hello caller", kStepMs)) << seen->text();
+  Send(caller, "hello sysop");
+  for (TmuxSession* console : {first.get(), second.get()}) {
+    EXPECT_TRUE(console->WaitForScreen("hello caller")) << console->Screen();
+    EXPECT_TRUE(console->WaitForScreen("hello sysop")) << console->Screen();
+  }
+  second->Keys("Escape");
+  second->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  for (TmuxSession* console : {first.get(), second.get()})
+    EXPECT_EQ(console->WaitForEnd(), 0);
+}
+
+TEST_F(Console, CtrlRightBracketLeavesTheDoorRunning) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = AttachShowingTheQuestion(Socket());
+  console->Keys("C-]");
+  EXPECT_EQ(console->WaitForEnd(), 0);
+  EXPECT_TRUE(console->WaitForScreen("the door runs on")) << console->Screen();
+  EXPECT_EQ(door->Wait(300), std::nullopt);
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+}
+
+// What a console may send that is no protocol: each closes that console only.
+struct BrokenConsole {
+  const char* what;
+  std::string bytes;
+};
+
+class BrokenConsoles : public Console, public ::testing::WithParamInterface<BrokenConsole> {};
+
+TEST_P(BrokenConsoles, CloseThatConsoleOnlyAndTheCallerIsServed) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto watching = AttachShowingTheQuestion(Socket());
+
+  const int broken = ConnectUnix(Socket());
+  ASSERT_GE(broken, 0);
+  Send(broken, GetParam().bytes);
+  close(broken);
+
+  Send(caller, "y");
+  ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  EXPECT_TRUE(watching->WaitForScreen("Begin your 2 line Scrivlet")) << watching->Screen();
+  watching->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  EXPECT_EQ(watching->WaitForEnd(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, BrokenConsoles,
+    ::testing::Values(BrokenConsole{"KilledMidHello", std::string("H\0\2\1", 4)},
+                      BrokenConsole{"KilledMidKeys", std::string("H\0\2\1\1K\0\x10"
+                                                                 "ab",
+                                                                 10)},
+                      BrokenConsole{"UnknownType", std::string("Z\0\0", 3)},
+                      BrokenConsole{"OverlongMessage", std::string("K\xFF\xFF", 3)},
+                      BrokenConsole{"KeysBeforeHello", std::string("K\0\1\x44", 4)},
+                      BrokenConsole{"DoorsOwnMessage", std::string("S\0\0", 3)}),
+    [](const ::testing::TestParamInfo<BrokenConsole>& info) { return info.param.what; });
+
+TEST_F(Console, RefusesAConsoleOfAnotherVersionWithAClearMessage) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  const int fd = ConnectUnix(Socket());
+  ASSERT_GE(fd, 0);
+  Send(fd, std::string("H\0\2\x63\1", 5));
+  Transcript answer(fd);
+  EXPECT_TRUE(answer.WaitFor("this door speaks console protocol version 1, the console version 99"))
+      << answer.text();
+  answer.ReadToEnd(kStepMs);
+  close(fd);
+}
+
+TEST_F(Console, RefusesAConsoleOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's console needs root to start";
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  // The run directory keeps others out; a link in an open directory lets one reach the socket
+  // so that the door's own check is what refuses.
+  const std::filesystem::path open = dir.path() / "open";
+  std::filesystem::create_directory(open);
+  chmod(dir.path().c_str(), 0755);
+  chmod(open.c_str(), 0755);
+  ASSERT_EQ(link(Socket().c_str(), (open / "door").c_str()), 0);
+  chmod((open / "door").c_str(), 0777);
+  const std::string output =
+      Output("setpriv --reuid=65534 --regid=65534 --clear-groups " + std::string(SCRIVLET_BINARY) +
+                 " --attach " + (open / "door").string() + " </dev/null; echo exit=$?",
+             runDir);
+  EXPECT_NE(output.find("only from its own user and root"), std::string::npos) << output;
+  EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
+  Send(caller, "y");
+  EXPECT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+}
+
+TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
+  int firstCaller;
+  int secondCaller;
+  auto first = StartDoor(firstCaller);
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto second = StartDoor(secondCaller);
+  const std::string secondSocket = Socket("node1-" + std::to_string(second->pid()));
+  ASSERT_TRUE(WaitForPath(secondSocket));
+
+  const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
+  for (const auto& [pid, socket] :
+       {std::pair{first->pid(), Socket()}, std::pair{second->pid(), secondSocket}}) {
+    const std::size_t end = list.find(" " + socket + "\n");
+    ASSERT_NE(end, std::string::npos) << list;
+    const std::size_t start = list.rfind('\n', end) + 1;
+    const std::string line = list.substr(start, end - start);
+    EXPECT_EQ(line.rfind("1 ", 0), 0u) << line;
+    EXPECT_NE(line.find(" " + std::to_string(pid) + " "), std::string::npos) << line;
+    EXPECT_NE(line.find("Test Caller"), std::string::npos) << line;
+    EXPECT_NE(line.find(" 60 "), std::string::npos) << line;
+    EXPECT_NE(line.find(" no "), std::string::npos) << line;
+  }
+}
+
+TEST_F(Console, AConsoleThatStopsReadingHoldsNothingUp) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  const int stuck = ConnectUnix(Socket());
+  ASSERT_GE(stuck, 0);
+  Send(stuck, std::string("H\0\2\1\1", 5));
+  // The caller writes many screens' worth while the console takes nothing.
+  Send(caller, "y");
+  ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  for (int line = 0; line < 2; ++line) {
+    for (int word = 0; word < 60; ++word)
+      Send(caller, "x");
+    Send(caller, "\r");
+  }
+  ASSERT_TRUE(seen->WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen->text();
+  Send(caller, "y");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  close(stuck);
+}
+
+TEST_F(Console, AConsoleThatSendsWithoutPauseHoldsNothingUp) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  const int flooding = ConnectUnix(Socket());
+  ASSERT_GE(flooding, 0);
+  Send(flooding, std::string("H\0\2\1\1", 5));
+  std::atomic<bool> done = false;
+  std::thread flood([&] {
+    // Key messages without keys, as fast as the socket takes them.
+    const std::string nothing = std::string("K\0\0", 3) + std::string("K\0\0", 3);
+    const std::string burst = [&] {
+      std::string many;
+      for (int copy = 0; copy < 1000; ++copy)
+        many += nothing;
+      return many;
+    }();
+    while (!done)
+      if (send(flooding, burst.data(), burst.size(), MSG_NOSIGNAL) < 0) break;
+  });
+  Send(caller, "y");
+  EXPECT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  done = true;
+  shutdown(flooding, SHUT_RDWR);
+  flood.join();
+  close(flooding);
+}
+
+// A run directory the door must not use: it runs on without a socket and says why.
+struct UnfitRunDirectory {
+  const char* what;
+  void (*make)(const std::filesystem::path& runDir);
+};
+
+class UnfitRunDirectories : public Console,
+                            public ::testing::WithParamInterface<UnfitRunDirectory> {};
+
+TEST_P(UnfitRunDirectories, LeaveTheDoorWithoutASocket) {
+  if (geteuid() != 0 && std::string(GetParam().what) == "AnotherUsers")
+    GTEST_SKIP() << "giving a directory away needs root";
+  GetParam().make(runDir);
+  int errors[2];
+  ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+  DoorOptions options;
+  options.arguments = {"door.cfg"};
+  options.directory = dir.path();
+  options.standardError = errors[1];
+  options.environment = {{"SCRIVLET_COM1", "stdio"}, {"SCRIVLET_RUN_DIR", runDir.string()}};
+  int pair[2];
+  socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+  options.standardInput = pair[1];
+  options.standardOutput = pair[1];
+  DoorProcess unfit(options);
+  close(errors[1]);
+  close(pair[1]);
+  callers.push_back(pair[0]);
+  Transcript callerSeen(pair[0]);
+  Transcript told(errors[0]);
+  EXPECT_TRUE(told.WaitFor("no console can attach to this door")) << told.text();
+  EXPECT_NE(told.text().find(runDir.string()), std::string::npos) << told.text();
+  ASSERT_TRUE(callerSeen.WaitFor(kQuestion, kStepMs)) << callerSeen.text();
+  Send(pair[0], "n");
+  EXPECT_EQ(unfit.Wait(kStepMs), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(runDir / "node1")));
+  close(errors[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, UnfitRunDirectories,
+    ::testing::Values(UnfitRunDirectory{"OthersMayEnter",
+                                        [](const std::filesystem::path& runDir) {
+                                          std::filesystem::create_directory(runDir);
+                                          chmod(runDir.c_str(), 0711);
+                                        }},
+                      UnfitRunDirectory{"AnotherUsers",
+                                        [](const std::filesystem::path& runDir) {
+                                          std::filesystem::create_directory(runDir);
+                                          chmod(runDir.c_str(), 0700);
+                                          [[maybe_unused]] const int changed =
+                                              chown(runDir.c_str(), 65534, 65534);
+                                        }},
+                      UnfitRunDirectory{"ALinkToADirectory",
+                                        [](const std::filesystem::path& runDir) {
+                                          const std::filesystem::path real =
+                                              runDir.parent_path() / "real";
+                                          std::filesystem::create_directory(real);
+                                          chmod(real.c_str(), 0700);
+                                          std::filesystem::create_directory_symlink(real, runDir);
+                                        }},
+                      UnfitRunDirectory{"AFile",
+                                        [](const std::filesystem::path& runDir) {
+                                          std::ofstream(runDir) << "not a directory";
+                                        }}),
+    [](const ::testing::TestParamInfo<UnfitRunDirectory>& info) { return info.param.what; });
+
+TEST_F(Console, IsOffWhenTheSysopSaysSo) {
+  door = StartDoor(caller, {{"SCRIVLET_CONSOLE", "off"}});
+  Transcript callerSeen(caller);
+  ASSERT_TRUE(callerSeen.WaitFor(kQuestion, kStepMs)) << callerSeen.text();
+  EXPECT_FALSE(std::filesystem::exists(runDir));
+}
+
+TEST_F(Console, ReplacesTheSocketOfADoorThatWasKilled) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  kill(door->pid(), SIGKILL);
+  door->Wait(kStepMs);
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+  int next;
+  auto nextDoor = StartDoor(next);
+  Transcript nextSeen(next);
+  ASSERT_TRUE(nextSeen.WaitFor(kQuestion, kStepMs)) << nextSeen.text();
+  auto console = AttachShowingTheQuestion(Socket());
+  console->Keys("F9");
+  EXPECT_EQ(nextDoor->Wait(kStepMs), 0);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+}
+
+// A console's terminal size: 80x24 shows the text rows and the first status row.
+struct ConsoleSize {
+  const char* what;
+  int columns;
+  int rows;
+  const char* shown;
+};
+
+class ConsoleSizes : public Console, public ::testing::WithParamInterface<ConsoleSize> {};
+
+TEST_P(ConsoleSizes, ShowTheScreenOrSayTheTerminalIsTooSmall) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = Attach(Socket(), GetParam().columns, GetParam().rows);
+  EXPECT_TRUE(console->WaitForScreen(GetParam().shown)) << console->Screen();
+  console->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, ConsoleSizes,
+                         ::testing::Values(ConsoleSize{"EightyByTwentyFour", 80, 24, "Test Caller"},
+                                           ConsoleSize{"OneColumnShort", 79, 24, "too small"},
+                                           ConsoleSize{"TwoRowsShort", 80, 23, "too small"}),
+                         [](const ::testing::TestParamInfo<ConsoleSize>& info) {
+                           return info.param.what;
+                         });
+
+TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
+  door = StartDoor(caller, {{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}});
+  seen = std::make_unique<Transcript>(caller);
+  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto console = AttachShowingTheQuestion(Socket());
+  auto watching = AttachShowingTheQuestion(Socket());
+
+  console->Keys("M-d");
+  ASSERT_TRUE(seen->WaitFor("Your sysop has dropped to DOS", kStepMs)) << seen->text();
+  ASSERT_TRUE(console->WaitForScreen("shell>")) << console->Screen();
+  console->Text("echo relayed-$((6*7))");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen("relayed-42")) << console->Screen();
+  console->Resize(100, 30);
+  console->Text("stty size");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen("30 100")) << console->Screen();
+  EXPECT_EQ(watching->Screen().find("relayed-42"), std::string::npos) << watching->Screen();
+
+  console->Text("exit");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  const std::size_t afterShell = seen->text().size();
+  Send(caller, "y");
+  ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  EXPECT_GT(seen->text().size(), afterShell);
+  EXPECT_TRUE(console->WaitForScreen("Begin your 2 line Scrivlet")) << console->Screen();
+  console->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+}
+
+// Whatever listens on a socket the sysop names may answer anything: its text reaches the
+// sysop's terminal as glyphs only.
+TEST_F(Console, ShowsTheTextOfAnyDoorAsGlyphsOnly) {
+  std::filesystem::create_directory(runDir);
+  const std::string path = Socket("impostor");
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  listen(listener, 1);
+  std::thread impostor([listener] {
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    char hello[5];
+    [[maybe_unused]] const ssize_t got = recv(fd, hello, sizeof hello, MSG_WAITALL);
+    const std::string text = "\x1B]0;title\a\x1B[2J";
+    Send(fd, "R" + std::string(1, '\0') + static_cast<char>(text.size()) + text);
+    close(fd);
+  });
+  const std::string output =
+      Output(std::string(SCRIVLET_BINARY) + " --attach " + path + "; echo exit=$?", runDir);
+  impostor.join();
+  close(listener);
+  EXPECT_EQ(output.find('\x1B'), std::string::npos) << output;
+  EXPECT_NE(output.find("refused this console: \u2190]0;title"), std::string::npos) << output;
+  EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace e2e
