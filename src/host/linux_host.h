@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "console/door_consoles.h"
+#include "host/console/door_consoles.h"
 #include "host/host_line.h"
 #include "host/line_device.h"
 #include "host/sysop_key_gate.h"

@@ -1,4 +1,4 @@
-#include "console/console_connection.h"
+#include "host/console/console_connection.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -8,7 +8,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "console/console_socket.h"
+#include "host/console/console_socket.h"
 #include "host/cp437.h"
 
 namespace console {

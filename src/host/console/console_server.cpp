@@ -1,4 +1,4 @@
-#include "console/console_server.h"
+#include "host/console/console_server.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/console_shell.h"
-#include "console/console_socket.h"
-#include "console/run_directory.h"
-#include "console/steady_time.h"
+#include "host/console/console_shell.h"
+#include "host/console/console_socket.h"
+#include "host/console/run_directory.h"
+#include "host/console/steady_time.h"
 #include "pc/keyboard.h"
 
 namespace console {

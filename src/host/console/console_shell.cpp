@@ -1,4 +1,4 @@
-#include "console/console_shell.h"
+#include "host/console/console_shell.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,7 +12,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "console/steady_time.h"
+#include "host/console/steady_time.h"
 
 namespace console {
 

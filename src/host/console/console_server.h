@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_protocol.h"
+#include "host/console/console_protocol.h"
 #include "pc/text_screen.h"
 
 namespace console {

@@ -1,4 +1,4 @@
-#include "console/console_attach.h"
+#include "host/console/console_attach.h"
 
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <iostream>
 
-#include "console/console_connection.h"
-#include "console/door_finder.h"
+#include "host/console/console_connection.h"
+#include "host/console/door_finder.h"
 #include "host/cp437.h"
 #include "host/sysop_terminal.h"
 

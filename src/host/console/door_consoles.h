@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console_server.h"
+#include "host/console/console_server.h"
 #include "pc/machine.h"
 
 namespace console {
