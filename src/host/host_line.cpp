@@ -53,7 +53,8 @@ void HostLine::Activate(std::unique_ptr<LineDevice> device) {
   state_ = State::kActive;
   if (form_.telnet) {
     telnet_ = std::make_unique<TelnetCodec>(
-        [this](const char* bytes, std::size_t size) { Gather(bytes, size); });
+        [this](const char* bytes, std::size_t size) { Gather(bytes, size); },
+        [this](const char* bytes, std::size_t size) { GatherReply(bytes, size); });
     if (form_.negotiatesTelnet) telnet_->Offer();
   }
   ApplyModemState();
@@ -72,8 +73,7 @@ void HostLine::TakeTerminal() {
 void HostLine::LeaveTerminal() {
   if (state_ != State::kAwaitingTerminal) return;
   state_ = State::kInert;
-  pending_.clear();
-  pendingFrom_ = 0;
+  output_.Clear();
 }
 
 void HostLine::ApplyModemState() {
@@ -134,33 +134,53 @@ void HostLine::SendToCaller(const char* bytes, std::size_t size) {
 }
 
 void HostLine::Gather(const char* bytes, std::size_t size) {
-  pending_.append(bytes, size);
-  if (pending_.size() - pendingFrom_ >= kGatherLimit) Flush();
+  output_.Add(bytes, size);
+  FlushAtGatherLimit();
+}
+
+void HostLine::GatherReply(const char* bytes, std::size_t size) {
+  output_.AddReply(bytes, size);
+  FlushAtGatherLimit();
+}
+
+void HostLine::FlushAtGatherLimit() {
+  if (output_.size() >= kGatherLimit) Flush();
 }
 
 bool HostLine::TransmitterReady() {
   if (state_ != State::kActive || lost_) return true;
-  if (pending_.size() - pendingFrom_ < kGatherLimit) return true;
+  if (output_.size() < kGatherLimit) return true;
   Flush();
-  return pending_.size() - pendingFrom_ < kGatherLimit;
+  return !Full();
+}
+
+bool HostLine::Full() {
+  if (output_.size() < kGatherLimit) {
+    fullSinceMs_.reset();
+    return false;
+  }
+  const int64_t now = pc::Machine::Current().NowMs();
+  if (!fullSinceMs_) fullSinceMs_ = now;
+  // The byte the driver now gives up on would be the first of many: the caller is gone.
+  if (now - *fullSinceMs_ >= kFullLineLimitMs) lost_ = true;
+  return !lost_;
 }
 
 void HostLine::Flush() {
   if (state_ != State::kActive) return;
   while (outputPending() && !lost_) {
     ++writeCalls_;
-    const ssize_t written =
-        write(device_->outputFd(), pending_.data() + pendingFrom_, pending_.size() - pendingFrom_);
+    const ssize_t written = write(device_->outputFd(), output_.data(), output_.size());
     if (written > 0) {
-      pendingFrom_ += static_cast<std::size_t>(written);
+      output_.Consume(static_cast<std::size_t>(written));
+      fullSinceMs_.reset();  // the caller reads: the line is not stuck
     } else if (written < 0 && errno == EAGAIN) {
       return;
     } else if (written < 0 && errno != EINTR) {
       lost_ = true;
     }
   }
-  pending_.clear();
-  pendingFrom_ = 0;
+  output_.Clear();
 }
 
 void HostLine::Finish(int timeoutMs) {

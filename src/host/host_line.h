@@ -1,16 +1,20 @@
 #pragma once
 // The far side of a COM port on Linux: one of the SCRIVLET_COMn forms, opened when the driver
 // raises DTR. Output is gathered and written when the door waits, at 4 KiB and at exit; input
-// is read only as the UART pulls it, so the rest waits in the line.
+// is read only as the UART pulls it, so the rest waits in the line. A caller whose line stays
+// full for as long as the driver's send budget counts as gone.
 #include <poll.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host/caller_charset.h"
 #include "host/line_device.h"
 #include "host/line_form.h"
+#include "host/output_queue.h"
 #include "host/telnet_codec.h"
 #include "pc/serial_line.h"
 
@@ -19,6 +23,8 @@ namespace host {
 class HostLine : public pc::SerialLine {
  public:
   static constexpr std::size_t kGatherLimit = 4096;
+  // The driver's send budget, 2160 BIOS ticks.
+  static constexpr int64_t kFullLineLimitMs = 2160LL * 65'536'000 / 1'193'180;
 
   HostLine(LineForm form, std::string variable, const OpenContext& context);
   ~HostLine() override;
@@ -55,7 +61,8 @@ class HostLine : public pc::SerialLine {
   bool HungUp() const;
   // What a wait should watch on this line: input once the UART has taken all, room for output.
   void AddWaits(std::vector<pollfd>& fds) const;
-  bool outputPending() const { return pendingFrom_ < pending_.size(); }
+  bool outputPending() const { return !output_.empty(); }
+  std::size_t outputHeld() const { return output_.size(); }
   int writeCalls() const { return writeCalls_; }
   // Whether fd is the line's own descriptor (for standard error).
   bool Uses(int fd) const;
@@ -65,6 +72,10 @@ class HostLine : public pc::SerialLine {
 
   void Activate(std::unique_ptr<LineDevice> device);
   void Gather(const char* bytes, std::size_t size);
+  void GatherReply(const char* bytes, std::size_t size);
+  void FlushAtGatherLimit();
+  // True while the line takes more output; false once it has been full too long.
+  bool Full();
   void ReadMore();
   bool ReadOnce();  // false when the line has nothing more now
   // The caller's bytes through telnet and the character set, and back.
@@ -81,8 +92,8 @@ class HostLine : public pc::SerialLine {
   std::string input_;
   std::size_t inputFrom_ = 0;
   bool drained_ = true;
-  std::string pending_;
-  std::size_t pendingFrom_ = 0;
+  OutputQueue output_;
+  std::optional<int64_t> fullSinceMs_;
   bool lost_ = false;
   bool dtr_ = false, rts_ = false;
   bool rateSet_ = false;

@@ -16,8 +16,10 @@ const telnet_telopt_t kOptions[] = {
 
 }  // namespace
 
-TelnetCodec::TelnetCodec(std::function<void(const char*, std::size_t)> send)
-    : send_(std::move(send)), telnet_(telnet_init(kOptions, OnEvent, 0, this)) {}
+TelnetCodec::TelnetCodec(Sink send, Sink reply)
+    : send_(std::move(send)),
+      reply_(std::move(reply)),
+      telnet_(telnet_init(kOptions, OnEvent, 0, this)) {}
 
 TelnetCodec::~TelnetCodec() {
   telnet_free(telnet_);
@@ -32,8 +34,10 @@ void TelnetCodec::Offer() {
 }
 
 void TelnetCodec::Decode(const char* bytes, std::size_t size, std::string& data) {
+  outsideSubnegotiations_.clear();
+  subnegotiations_.Filter(bytes, size, outsideSubnegotiations_);
   decoded_ = &data;
-  telnet_recv(telnet_, bytes, size);
+  telnet_recv(telnet_, outsideSubnegotiations_.data(), outsideSubnegotiations_.size());
   decoded_ = nullptr;
 }
 
@@ -57,10 +61,10 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
       codec.TakeData(event->data.buffer, event->data.size);
       break;
     case TELNET_EV_SEND:
-      codec.send_(event->data.buffer, event->data.size);
+      (codec.decoded_ ? codec.reply_ : codec.send_)(event->data.buffer, event->data.size);
       break;
     default:
-      break;  // commands, negotiation results and subnegotiations carry nothing for the door
+      break;  // commands and negotiation results carry nothing for the door
   }
 }
 

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "host/subnegotiation_filter.h"
+
 struct telnet_t;
 union telnet_event_t;
 
@@ -13,8 +15,10 @@ namespace host {
 
 class TelnetCodec {
  public:
-  // send receives the bytes that must go to the caller as they are (data and replies).
-  explicit TelnetCodec(std::function<void(const char*, std::size_t)> send);
+  using Sink = std::function<void(const char*, std::size_t)>;
+  // Both receive bytes that must go to the caller as they are: send the door's data and offers,
+  // reply the answers to what the caller sent.
+  TelnetCodec(Sink send, Sink reply);
   ~TelnetCodec();
   TelnetCodec(const TelnetCodec&) = delete;
   TelnetCodec& operator=(const TelnetCodec&) = delete;
@@ -29,9 +33,12 @@ class TelnetCodec {
   static void OnEvent(telnet_t* telnet, telnet_event_t* event, void* self);
   void TakeData(const char* bytes, std::size_t size);
 
-  std::function<void(const char*, std::size_t)> send_;
+  Sink send_;
+  Sink reply_;
   telnet_t* telnet_;
-  std::string* decoded_ = nullptr;
+  SubnegotiationFilter subnegotiations_;
+  std::string outsideSubnegotiations_;
+  std::string* decoded_ = nullptr;  // set while decoding: what libtelnet sends then is a reply
   bool afterCr_ = false;
 };
 

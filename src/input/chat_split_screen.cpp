@@ -167,8 +167,10 @@ void ChatScrollHalf(int16_t colour) {
 void RunSplitScreen() {
   DrawSplitScreen();
   SplitScreen chat;
-  // Polls without pause: both sides' keys show as they come.
+  // Polls without pause: both sides' keys show as they come. A caller who hung up sends no key
+  // again, and the sysop's terminal may be gone too: the carrier is watched all along.
   for (;;) {
+    if (session.baudRate != 0 && !ComCarrier()) EndForLostCarrier();
     if (!KeyWaiting()) continue;
     const DoorKey key = DoorReadKeyAndSource();
     if (key.source == KeySource::kCaller)

@@ -76,6 +76,10 @@ bool IsErase(uint8_t key) {
 
 }  // namespace
 
+void EndForLostCarrier() {
+  EndSession("lost carrier", "Loss of Carrier Detected!  Returning to BBS!", false);
+}
+
 uint8_t ReadLocalKey() {
   const uint8_t key = pc::ReadKey();
   if (key != 0) return key;
@@ -112,8 +116,7 @@ DoorKey DoorReadKeyAndSource() {
       while (!pc::KeyPressed())
         IdlePass(wait);
     } else {
-      if (!ComCarrier())
-        EndSession("lost carrier", "Loss of Carrier Detected!  Returning to BBS!", false);
+      if (!ComCarrier()) EndForLostCarrier();
       while (!pc::KeyPressed() && !ComCharReady())
         IdlePass(wait);
       if (!pc::KeyPressed()) {

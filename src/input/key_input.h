@@ -17,6 +17,8 @@ DoorKey DoorReadKeyAndSource();
 // One line of at most maxLength characters (0 or less: 80) with echo, without the closing CR;
 // the escape sequences of the caller's cursor and function keys are dropped whole.
 void DoorReadLine(std::string& text, int16_t maxLength);
+// The end of a remote session whose carrier is gone, with its message: a wait's, and chat's.
+[[noreturn]] void EndForLostCarrier();
 // Called when the local keyboard has a key: an ordinary key is returned, an extended one is
 // served as a hot key and gives 0.
 uint8_t ReadLocalKey();

@@ -136,6 +136,19 @@ void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLev
   Write("DOOR.SYS", content);
 }
 
+DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet) {
+  DoorOptions options;
+  options.arguments = {"door.cfg"};
+  options.directory = dir.path();
+  options.environment["SCRIVLET_COM1"] =
+      "listen:" + std::to_string(port) + (telnet ? "+telnet" : "");
+  return options;
+}
+
+std::string ListenLineCommand(int port) {
+  return "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
+}
+
 DoorProcess::DoorProcess(const DoorOptions& options) {
   pid_ = fork();
   if (pid_ == 0) StartChild(options);

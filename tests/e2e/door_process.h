@@ -61,6 +61,11 @@ struct DoorOptions {
   bool controllingTerminal = false;
 };
 
+// The door on the board's files in dir, with its caller on a listen: line (telnet or not).
+DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet = false);
+// The shell command that starts it so, for a terminal.
+std::string ListenLineCommand(int port);
+
 class DoorProcess {
  public:
   explicit DoorProcess(const DoorOptions& options);

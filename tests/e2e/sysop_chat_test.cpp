@@ -13,20 +13,11 @@ namespace {
 constexpr int kStepMs = 5000;
 
 TEST(SysopChat, SplitScreenShowsOnTheCallersTerminalAsOnTheSysops) {
-  ScratchDir dir;
-  dir.WriteBoard();
-  dir.WriteDoorSys("Test Caller", 38400, 20);
-  const int port = FreePort();
-  const std::string command =
-      "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
-  TmuxSession terminal(dir.path().string(), command, 80, 25);
-  const int caller = ConnectTo(port);
-  ASSERT_GE(caller, 0);
-  Transcript seen(caller);
-  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-
-  terminal.Keys("F10");
-  ASSERT_TRUE(seen.WaitFor(" Chat Mode ", kStepMs)) << seen.text();
+  SysopAndCaller both;
+  ASSERT_TRUE(both.OpenChatAtThePostQuestion());
+  TmuxSession& terminal = *both.terminal;
+  Transcript& seen = *both.seen;
+  const int caller = both.caller;
   // A Tab from column 73 ends the sysop's row; the caller's terminal has tab stops of its own.
   terminal.Text(std::string(72, 'a'));
   terminal.Keys("Tab");
@@ -58,7 +49,6 @@ TEST(SysopChat, SplitScreenShowsOnTheCallersTerminalAsOnTheSysops) {
   EXPECT_TRUE(after.Find(" Enter a Scrivlet? (Y/N)")) << seen.text();
   Send(caller, "n");
   EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
-  close(caller);
 }
 
 }  // namespace

@@ -80,6 +80,17 @@ void TmuxSession::Resize(int columns, int rows) {
   Tmux("resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
 }
 
+int TmuxSession::Pid() {
+  // The pane runs a shell that records the command's exit code: the command is its child.
+  const std::string pane = Tmux("display-message -p '#{pane_pid}'");
+  const int panePid = std::atoi(pane.c_str());
+  int child = 0;
+  std::ifstream("/proc/" + std::to_string(panePid) + "/task/" + std::to_string(panePid) +
+                "/children") >>
+      child;
+  return child > 0 ? child : panePid;
+}
+
 std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -89,6 +100,28 @@ std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return std::nullopt;
+}
+
+SysopAndCaller::SysopAndCaller() : port(FreePort()) {
+  dir.WriteBoard();
+  dir.WriteDoorSys("Test Caller", 38400, 20);
+  terminal.emplace(dir.path().string(), ListenLineCommand(port), 80, 25);
+  caller = ConnectTo(port);
+  seen.emplace(caller);
+}
+
+SysopAndCaller::~SysopAndCaller() {
+  if (caller >= 0) close(caller);
+}
+
+::testing::AssertionResult SysopAndCaller::OpenChatAtThePostQuestion() {
+  constexpr int kStepMs = 5000;
+  if (caller < 0) return ::testing::AssertionFailure() << "no connection to the door";
+  if (!seen->WaitFor("Enter a Scrivlet? (Y/", kStepMs))
+    return ::testing::AssertionFailure() << seen->text();
+  terminal->Keys("F10");
+  if (!seen->WaitFor(" Chat Mode ", kStepMs)) return ::testing::AssertionFailure() << seen->text();
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace e2e

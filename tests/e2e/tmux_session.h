@@ -1,8 +1,12 @@
 #pragma once
 // A terminal for the sysop in tests: a tmux server of its own running one command, whose screen
 // can be read and whose keys can be pressed. The server ends with the test.
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
+
+#include "e2e/door_process.h"
 
 namespace e2e {
 
@@ -22,6 +26,8 @@ class TmuxSession {
   std::string ScreenAndHistory();
   bool WaitForScreen(const std::string& text, int timeoutMs = 5000);
   void Resize(int columns, int rows);
+  // The command's process, to send it signals.
+  int Pid();
   // The command's exit code once it has ended.
   std::optional<int> WaitForEnd(int timeoutMs = 5000);
 
@@ -30,6 +36,21 @@ class TmuxSession {
 
   std::string socket_;
   std::string statusFile_;  // the command's exit code, written by the pane's shell
+};
+
+// The board's files, the door at the sysop's terminal and its caller on a listen: line.
+struct SysopAndCaller {
+  SysopAndCaller();
+  ~SysopAndCaller();
+  // The sysop opens split-screen chat with F10 once the caller has the post question: a failure
+  // with the caller's text when either does not show.
+  ::testing::AssertionResult OpenChatAtThePostQuestion();
+
+  ScratchDir dir;
+  int port;
+  std::optional<TmuxSession> terminal;
+  int caller = -1;
+  std::optional<Transcript> seen;
 };
 
 }  // namespace e2e

@@ -34,9 +34,11 @@ void Send(HostLine& line, const std::string& bytes) {
 }
 
 // The door's end of a socketpair as an fd: line; the test plays the caller on the other end.
+// The modelled PC's clock is the one the line measures a full line by.
 class SocketLine : public ::testing::Test {
  protected:
   explicit SocketLine(bool telnet = false) {
+    pc::Machine::MakeCurrent(&machine_);
     InstallSignalHandlers();
     socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
     LineForm form;
@@ -50,6 +52,24 @@ class SocketLine : public ::testing::Test {
     line_.reset();
     close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
+    pc::Machine::MakeCurrent(nullptr);
+  }
+  // Writes until the line takes no more: the caller has read nothing.
+  void FillTheLine() {
+    const std::string block(HostLine::kGatherLimit, 'z');
+    for (int sent = 0; line_->TransmitterReady() && sent < 1024; ++sent)
+      Send(*line_, block);
+    ASSERT_FALSE(line_->TransmitterReady());
+  }
+  // Reads all the caller can, while the door flushes.
+  std::string ReadAllSent() {
+    std::string got;
+    for (std::string more = ReadAvailable(caller()); !more.empty();
+         more = ReadAvailable(caller())) {
+      got += more;
+      line_->Flush();
+    }
+    return got;
   }
   void HangUp() {
     close(fds_[1]);
@@ -57,6 +77,8 @@ class SocketLine : public ::testing::Test {
   }
   int caller() const { return fds_[1]; }
 
+  ScriptedHost host_;
+  pc::Machine machine_{host_};
   OpenContext context_;
   int fds_[2] = {-1, -1};
   std::unique_ptr<HostLine> line_;
@@ -156,6 +178,29 @@ TEST_F(SocketLine, StuckCallerHoldsTheTransmitterInsteadOfLosingBytes) {
   EXPECT_EQ(got.size(), static_cast<std::size_t>(sent) * block.size());
 }
 
+TEST_F(SocketLine, CallerWhoStaysFullForTheSendBudgetIsLostCarrier) {
+  line_->Open();
+  FillTheLine();
+  host_.now += HostLine::kFullLineLimitMs - 1;
+  EXPECT_FALSE(line_->TransmitterReady());
+  EXPECT_TRUE(line_->Carrier());
+  host_.now += 1;
+  EXPECT_TRUE(line_->TransmitterReady());  // the byte goes nowhere
+  EXPECT_FALSE(line_->Carrier());
+}
+
+TEST_F(SocketLine, CallerWhoReadsSlowlyKeepsTheLine) {
+  line_->Open();
+  FillTheLine();
+  host_.now += HostLine::kFullLineLimitMs - 1;
+  ReadAvailable(caller());
+  line_->Flush();
+  FillTheLine();
+  host_.now += HostLine::kFullLineLimitMs - 1;
+  EXPECT_FALSE(line_->TransmitterReady());
+  EXPECT_TRUE(line_->Carrier());
+}
+
 class TelnetLine : public SocketLine {
  protected:
   TelnetLine() : SocketLine(true) {}
@@ -193,6 +238,80 @@ TEST_F(TelnetLine, FiltersTheCallersBytes) {
             "b\rc\rde");
   line_->Flush();
   EXPECT_EQ(ReadAvailable(caller()), "\xFF\xFE\x18\xFF\xFC\x1F");  // DONT TTYPE, WONT NAWS
+}
+
+// Whatever its length and however the reads cut it, a subnegotiation gives the door nothing.
+class LongSubnegotiation : public TelnetLine, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(LongSubnegotiation, IsDroppedWhole) {
+  line_->Open();
+  const std::string stream = "a\xFF\xFA\x18"s + std::string(GetParam(), 'A') +
+                             "\xFF\xFF\r\x1B[2Jtyped inside\xFF\xF0"
+                             "b\xFF\xFA\x18\x01\xFF\xF0"
+                             "c"s;
+  std::string got;
+  // A caller's writes and the door's reads rarely meet at the subnegotiation's ends.
+  for (std::size_t from = 0; from < stream.size(); from += 1000) {
+    WriteAll(caller(), stream.substr(from, 1000));
+    got += Drain(*line_);
+  }
+  EXPECT_EQ(got, "abc");
+  EXPECT_TRUE(line_->Carrier());
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, LongSubnegotiation,
+                         ::testing::Values(0u, 100u, 16'383u, 16'384u, 70'000u));
+
+// The byte after SB names the option, whatever it is: 255 is no IAC there.
+TEST_F(TelnetLine, SubnegotiationOfOption255IsDroppedWhole) {
+  line_->Open();
+  WriteAll(caller(),
+           "a\xFF\xFA\xFF\xF0inside\xFF\xF0"
+           "b"s);
+  EXPECT_EQ(Drain(*line_), "ab");
+}
+
+TEST_F(TelnetLine, OptionNamedLikeTheSubnegotiationCommandIsNoSubnegotiation) {
+  line_->Open();
+  WriteAll(caller(),
+           "\xFF\xFD\xFA"
+           "after"s);  // DO option 250
+  EXPECT_EQ(Drain(*line_), "after");
+}
+
+std::size_t Count(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
+  return count;
+}
+
+// A caller who never reads and repeats a request: one answer waits for it, not one per request.
+TEST_F(TelnetLine, RepeatedRequestIsAnsweredOnceWhileTheCallerDoesNotRead) {
+  line_->Open();
+  FillTheLine();
+  std::string requests;
+  for (int i = 0; i < 20'000; ++i)
+    requests += "\xFF\xFD\x18"s;  // DO TTYPE
+  WriteAll(caller(), requests);
+  Drain(*line_);
+  EXPECT_EQ(Count(ReadAllSent(), "\xFF\xFC\x18"s), 1u);  // WONT TTYPE
+}
+
+// Requests that each change the answer: the answers are queued, but never past the bound.
+TEST_F(TelnetLine, AnswersHeldForACallerWhoDoesNotReadAreBounded) {
+  line_->Open();
+  FillTheLine();
+  std::string requests;
+  for (int i = 0; i < 20'000; ++i)
+    requests += "\xFF\xFE\x01\xFF\xFD\x01"s;  // DONT ECHO, DO ECHO
+  for (std::size_t from = 0; from < requests.size(); from += 4096) {
+    WriteAll(caller(), requests.substr(from, 4096));
+    Drain(*line_);
+    ASSERT_LE(line_->outputHeld(), OutputQueue::kBound);
+  }
+  const std::string sent = ReadAllSent();
+  EXPECT_GT(Count(sent, "\xFF\xFB\x01"s), 1u);  // WILL ECHO
 }
 
 TEST_F(TelnetLine, CrNulSplitOverTwoReadsIsOneCr) {

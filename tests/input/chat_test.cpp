@@ -282,6 +282,18 @@ TEST_F(ChatTest, AnsiTerminalOfACallerWhoChoseNoAnsiGetsTheSplitScreen) {
   EXPECT_EQ(ending.find('\x1B', colourBefore.size()), std::string::npos);
 }
 
+// No key may ever come again when the sysop's terminal is gone too: chat must see the hang-up.
+TEST_F(ChatTest, SplitScreenEndsWithTheCarrierMessageWhenTheCallerHangsUp) {
+  ConnectCaller(2400, true);
+  CallerSendsAt(2000, "hi");
+  host.After(5000, [this] { peer().carrier = false; });
+  EXPECT_EQ(Run([] { ChatMode(); }), 0);
+  // The message is written from row 23, as a wait writes it: the window moves up two rows.
+  EXPECT_EQ(Row(10), "hi");
+  EXPECT_EQ(Row(22), "Loss of Carrier Detected!  Returning to BBS!");
+  EXPECT_LT(host.now, 12 * 3'600'000LL + 6000);
+}
+
 class LineModeTest : public ChatTest {
  protected:
   // A caller whose terminal does not answer: line mode after the 3 s wait.
