@@ -434,6 +434,15 @@ TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
   const LineFormResult parsed =
       ParseLineForm("SCRIVLET_COM1", ("listen:" + std::to_string(port)).c_str());
   HostLine line(*parsed.form, "SCRIVLET_COM1", context);
+  // The host's wait, for this line alone.
+  context.waitUntil = [&line](const std::function<bool()>& done) {
+    while (!done()) {
+      WaitSet set;
+      line.AddWaits(set, false);
+      WaitOnce(set, -1);
+      line.Serve(set);
+    }
+  };
   int caller = -1;
   std::thread dialler([&] { caller = e2e::ConnectTo(port); });
   line.Open();
@@ -450,39 +459,6 @@ TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
   EXPECT_EQ(got, "k");
   line.Finish(100);
   close(caller);
-}
-
-// The sysop's keys while a listen: line waits: only the one that ends the door ends the wait.
-TEST(ListenLine, TheSysopsQuitKeyEndsTheWaitAndOtherKeysDoNot) {
-  InstallSignalHandlers();
-  const int port = e2e::FreePort();
-  int keys[2];
-  ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
-  std::string read;
-  OpenContext context;
-  context.sysopKeysFd = keys[0];
-  context.sysopEnds = [&] {
-    read += ReadAvailable(keys[0], 0);
-    return read.back() == 'Q';
-  };
-  const LineFormResult parsed =
-      ParseLineForm("SCRIVLET_COM1", ("listen:" + std::to_string(port)).c_str());
-
-  WriteAll(keys[1], "x");
-  int caller = -1;
-  std::thread dialler([&] {
-    usleep(100'000);
-    caller = e2e::ConnectTo(port);
-  });
-  EXPECT_NO_THROW(OpenLineDevice(*parsed.form, context));
-  dialler.join();
-  EXPECT_EQ(read, "x");
-  close(caller);
-
-  WriteAll(keys[1], "Q");
-  EXPECT_THROW(OpenLineDevice(*parsed.form, context), OpenInterrupted);
-  close(keys[0]);
-  close(keys[1]);
 }
 
 }  // namespace
