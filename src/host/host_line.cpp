@@ -102,12 +102,7 @@ void HostLine::Activate(std::unique_ptr<LineDevice> device) {
 }
 
 void HostLine::TakeTerminal() {
-  if (state_ != State::kAwaitingTerminal) return;
-  try {
-    Activate(OpenLineDevice(form_, context_));
-  } catch (const LineError& error) {
-    FailToOpen(error);
-  }
+  if (state_ == State::kAwaitingTerminal) OpenDevice();
 }
 
 void HostLine::LeaveTerminal() {
