@@ -8,8 +8,8 @@
 
 #include <chrono>
 
-#include "e2e/answering_terminal.h"
 #include "e2e/door_process.h"
+#include "support/caller_screen.h"
 
 namespace e2e {
 namespace {
@@ -24,7 +24,9 @@ class CallerAtTerminal {
  public:
   // answers false: a terminal that keeps what it would answer to itself.
   CallerAtTerminal(int fd, bool utf8, bool answers = true)
-      : fd_(fd), screen_(utf8), answers_(answers) {}
+      : fd_(fd),
+        screen_(utf8 ? CallerScreen::Charset::kUtf8 : CallerScreen::Charset::kCp437),
+        answers_(answers) {}
 
   bool WaitForScreen(const std::string& text, int timeoutMs = kStepMs) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -36,8 +38,8 @@ class CallerAtTerminal {
   }
   std::string Screen() const {
     std::string text;
-    for (int row = 1; row <= 25; ++row)
-      text += screen_.Row(row) + "\n";
+    for (int row = 1; row <= screen_.rows(); ++row)
+      text += screen_.RowUtf8(row) + "\n";
     return text;
   }
   const std::string& received() const { return received_; }
@@ -57,7 +59,7 @@ class CallerAtTerminal {
   }
 
   int fd_;
-  AnsweringTerminal screen_;
+  CallerScreen screen_;
   bool answers_;
   std::string received_;
 };

@@ -17,9 +17,9 @@
 #include <memory>
 #include <thread>
 
-#include "e2e/caller_screen.h"
 #include "e2e/door_process.h"
 #include "e2e/tmux_session.h"
+#include "support/caller_screen.h"
 
 namespace e2e {
 namespace {
@@ -128,8 +128,7 @@ TEST_F(Console, ShowsTheCallersScreenAndTheStatusLineAndServesTheSysopsKeys) {
   auto console = AttachShowingTheQuestion(Socket());
   ASSERT_TRUE(console->WaitForScreen("Time Left : 60")) << console->Screen();
 
-  CallerScreen callerScreen(80, 25);
-  callerScreen.Feed(seen->text());
+  const CallerScreen callerScreen(seen->text());
   const std::string screen = console->Screen();
   // A row of exactly 80 characters before CR LF takes one row more on the door's screen, which
   // wraps at once, than on the emulator, which wraps late: the rows in use are compared.
@@ -137,7 +136,7 @@ TEST_F(Console, ShowsTheCallersScreenAndTheStatusLineAndServesTheSysopsKeys) {
   std::vector<std::string> callerRows;
   for (int row = 1; row <= kTextRows; ++row) {
     if (!ScreenRow(screen, row).empty()) consoleRows.push_back(ScreenRow(screen, row));
-    if (!callerScreen.RowText(row).empty()) callerRows.push_back(callerScreen.RowText(row));
+    if (!callerScreen.RowUtf8(row).empty()) callerRows.push_back(callerScreen.RowUtf8(row));
   }
   EXPECT_EQ(consoleRows, callerRows);
   EXPECT_NE(ScreenRow(screen, 24).find("Test Caller"), std::string::npos) << screen;
