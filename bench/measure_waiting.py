@@ -10,6 +10,16 @@ sys.dont_write_bytecode = True  # no cache files left beside the scripts
 from door_under_measure import (cpu_seconds, door_with_caller, ms_since, read_until_quiet,
                                 send_key)
 
+def read_until(sock, text, timeout=5):
+    sock.settimeout(timeout)
+    data = b""
+    while text not in data:
+        chunk = sock.recv(65536)
+        if not chunk:
+            sys.exit(f"the door closed the line before {text!r}")
+        data += chunk
+    return data
+
 def main():
     with door_with_caller(sys.argv[1]) as (door, caller, _):
         read_until_quiet(caller, 1.0)
@@ -17,6 +27,13 @@ def main():
         time.sleep(10)
         waited = cpu_seconds(door.pid) - before
         print(f"processor time while waiting 10 s for a key: {waited * 1000:.0f} ms")
+        # The wait was the pause after the third post. Keys are echoed where the caller types the
+        # post's first line: a key at the post question would answer it and end the door.
+        caller.sendall(b" ")
+        read_until(caller, b"Enter a Scrivlet?")
+        caller.sendall(b"y")
+        read_until(caller, b"Begin your 2 line Scrivlet")
+        read_until_quiet(caller, 0.2)
         echoes = []
         for _ in range(20):
             echoes.append(ms_since(send_key(caller)))

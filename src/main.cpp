@@ -63,10 +63,7 @@ void TellEndOfSession(host::LinuxHost& linuxHost, int exitCode) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  if (host::AsksForUsage(words)) {
-    host::WriteUsage(std::cout);
-    return 0;
-  }
+  if (host::AnswersInfoRequest(words, std::cout)) return 0;
   if (host::AsksForCheck(words)) return host::RunCheck(words, std::cout);
   if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   const host::HostSetup setup = host::ReadHostSetup(words);

@@ -78,8 +78,11 @@ std::string Shown(const std::string& text) {
   return shown;
 }
 
+// Appended: a literal before a temporary string draws GCC 12's false -Wrestrict at -O3.
 std::string Quoted(const std::string& text) {
-  return "\"" + Shown(text) + "\"";
+  std::string quoted = "\"";
+  quoted += Shown(text);
+  return quoted + '"';
 }
 
 std::string YesNo(bool value) {

@@ -2,12 +2,13 @@
 
 namespace host {
 
-bool AsksForUsage(const std::vector<std::string>& words) {
-  return words.size() == 1 && (words[0] == "--help" || words[0] == "--version");
-}
+namespace {
+
+constexpr const char* kVersionLine = "Scrivlet " SCRIVLET_VERSION;
 
 void WriteUsage(std::ostream& out) {
-  out << "Scrivlet 3.0, a post board door\n"
+  out << kVersionLine
+      << ", a post board door\n"
          "\n"
          "Usage: scrivlet CONFIG [/L | IRQ]\n"
          "       scrivlet --check CONFIG   tell what the door reads, and start nothing\n"
@@ -37,6 +38,19 @@ void WriteUsage(std::ostream& out) {
          "The shell for ALT+D is COMSPEC, else SHELL, else /bin/sh.\n"
          "Console sockets are in SCRIVLET_RUN_DIR, else XDG_RUNTIME_DIR/scrivlet,\n"
          "else /tmp/scrivlet-UID; SCRIVLET_CONSOLE=off turns them off.\n";
+}
+
+}  // namespace
+
+bool AnswersInfoRequest(const std::vector<std::string>& words, std::ostream& out) {
+  if (words.size() != 1) return false;
+  if (words[0] == "--help")
+    WriteUsage(out);
+  else if (words[0] == "--version")
+    out << kVersionLine << '\n';
+  else
+    return false;
+  return true;
 }
 
 }  // namespace host

@@ -6,7 +6,8 @@
 
 namespace host {
 
-bool AsksForUsage(const std::vector<std::string>& words);
-void WriteUsage(std::ostream& out);
+// Writes the usage text for --help or the version line for --version; false for any other
+// command line, which the door runs.
+bool AnswersInfoRequest(const std::vector<std::string>& words, std::ostream& out);
 
 }  // namespace host

@@ -10,10 +10,20 @@ namespace {
 
 constexpr uint8_t kStatusAttr = 0x70;
 
-std::string RightAligned(int value, std::size_t width) {
-  std::string text = std::to_string(value);
-  if (text.size() < width) text.insert(0, width - text.size(), ' ');
-  return text;
+// The texts below are built by appending: GCC 12 warns falsely (-Wrestrict) about a literal
+// prepended to a temporary string.
+
+// The label, then the number right-aligned in width columns.
+std::string Labelled(std::string label, int value, std::size_t width) {
+  const std::string digits = std::to_string(value);
+  if (digits.size() < width) label.append(width - digits.size(), ' ');
+  return label + digits;
+}
+
+std::string RateText() {
+  std::string text = "(";
+  text += session.baudRate != 0 ? std::to_string(session.baudRate) : "LOCAL";
+  return text + ")";
 }
 
 // Straight into the status rows, cut at column 80: a long name or a four-digit time left must
@@ -26,13 +36,12 @@ void DrawNormalPage() {
   const int used = MinutesUsed();
   WriteAt(2, 1, session.userName + " ");
   WriteAt(40 - static_cast<int>(session.programName.size() / 2), 1, session.programName);
-  WriteAt(66, 1, "Time On  : " + RightAligned(used, 3));
+  WriteAt(66, 1, Labelled("Time On  : ", used, 3));
   WriteAt(2, 2, "Security Level: " + std::to_string(session.securityLevel));
   WriteAt(33, 2, "[HOME] For Help");
-  const std::string rate =
-      session.baudRate != 0 ? "(" + std::to_string(session.baudRate) + ")" : "(LOCAL)";
+  const std::string rate = RateText();
   WriteAt(55 - static_cast<int>(rate.size() / 2), 2, rate);
-  WriteAt(66, 2, "Time Left :" + RightAligned(session.minutesLeft - MinutesUsed(), 3));
+  WriteAt(66, 2, Labelled("Time Left :", session.minutesLeft - MinutesUsed(), 3));
 }
 
 void DrawHelpPage() {

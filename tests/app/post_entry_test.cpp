@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/board_test.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -42,7 +43,10 @@ TEST_P(SaveQuestionTest, SavesOnAnythingButN) {
 INSTANTIATE_TEST_SUITE_P(Answers, SaveQuestionTest,
                          ::testing::Values(AnswerCase{"y", true}, AnswerCase{"\r", true},
                                            AnswerCase{"x", true}, AnswerCase{"n", false},
-                                           AnswerCase{"N", false}));
+                                           AnswerCase{"N", false}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) {
+                           return ParamName(info.param.key);
+                         });
 
 TEST_F(PostEntryTest, ShowsTheFrameAndEchoesTheAnswerUpperCased) {
   ASSERT_EQ(EnterAsCaller("one\rtwo\ry", false), std::nullopt);

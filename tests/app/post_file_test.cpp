@@ -69,7 +69,10 @@ TEST_P(BoardDisplayTest, ShowsEveryPostWithAPauseAfterEveryThird) {
 INSTANTIATE_TEST_SUITE_P(Posts, BoardDisplayTest,
                          ::testing::Values(BoardCase{0, 0}, BoardCase{2, 0}, BoardCase{3, 1},
                                            BoardCase{4, 1}, BoardCase{6, 2}, BoardCase{8, 2},
-                                           BoardCase{9, 3}));
+                                           BoardCase{9, 3}),
+                         [](const ::testing::TestParamInfo<BoardCase>& info) {
+                           return std::to_string(info.param.posts) + "Posts";
+                         });
 
 TEST_F(PostFileTest, NoPostFileShowsNothing) {
   EXPECT_EQ(ShowBoardToCaller(), "");
@@ -119,7 +122,10 @@ TEST_P(HeaderTest, FillsTheHeaderToEightyColumns) {
 
 INSTANTIATE_TEST_SUITE_P(Names, HeaderTest,
                          ::testing::Values(HeaderCase{10, 56}, HeaderCase{65, 1}, HeaderCase{66, 0},
-                                           HeaderCase{70, 0}));
+                                           HeaderCase{70, 0}),
+                         [](const ::testing::TestParamInfo<HeaderCase>& info) {
+                           return "NameOf" + std::to_string(info.param.nameLength);
+                         });
 
 TEST_F(PostFileTest, ShowsTheFirst79OfANameAnd80OfALine) {
   WriteFile("scriv.dat", PostLines(std::string(100, 'n'), std::string(100, 'a'), "b"));

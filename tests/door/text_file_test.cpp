@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "support/door_test.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -280,6 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ConversionCase{" 2400", 2400}, ConversionCase{"2400 ", 0},
                       ConversionCase{"-5", -5}, ConversionCase{"$10", 16}, ConversionCase{"", 0},
                       ConversionCase{"   ", 0}, ConversionCase{"\t5", 0}, ConversionCase{"+7", 7},
-                      ConversionCase{"99999999999", 0}, ConversionCase{"12a", 0}));
+                      ConversionCase{"99999999999", 0}, ConversionCase{"12a", 0}),
+    [](const ::testing::TestParamInfo<ConversionCase>& info) {
+      return ParamName(info.param.text);
+    });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dropfile/chain_txt.h"
 
 #include "dropfile/drop_file_test.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -84,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(ChainTxt, ChainReadErrors,
                                            std::pair<int, std::string>{16, "-3540.00"},
                                            std::pair<int, std::string>{20, "kb"},
                                            std::pair<int, std::string>{20, "KBD"},
-                                           std::pair<int, std::string>{11, "high"}));
+                                           std::pair<int, std::string>{11, "high"}),
+                         [](const ::testing::TestParamInfo<std::pair<int, std::string>>& info) {
+                           return "Line" + std::to_string(info.param.first) +
+                                  ParamName(info.param.second);
+                         });
 
 TEST_F(DropFileTest, ChainNotFound) {
   ExpectFatal(Run(ReadChainTxt), "ERROR: BBS\\NODE1\\CHAIN.TXT not found!");

@@ -1,6 +1,7 @@
 #include "dropfile/door32_sys.h"
 
 #include "dropfile/drop_file_test.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -104,7 +105,10 @@ TEST_P(Door32Spellings, ReadLineByLine) {
 INSTANTIATE_TEST_SUITE_P(Door32Sys, Door32Spellings,
                          ::testing::Values(Door32Spelling{"DOOR32.SYS", "\n"},
                                            Door32Spelling{"door32.sys", "\r\n"},
-                                           Door32Spelling{"Door32.Sys", "\n"}));
+                                           Door32Spelling{"Door32.Sys", "\n"}),
+                         [](const ::testing::TestParamInfo<Door32Spelling>& info) {
+                           return ParamName(std::string(info.param.fileName) + info.param.lineEnd);
+                         });
 
 TEST_F(DropFileTest, Door32SysNotFound) {
   session.dropFilePath = "c:\\bbs\\node1\\";

@@ -143,7 +143,10 @@ TEST_P(PcboardBadRecord, IsTheUsersReadError) {
 }
 
 // 0, one past the last full record, and numbers that are negative in 16 bits.
-INSTANTIATE_TEST_SUITE_P(PcboardSys, PcboardBadRecord, ::testing::Values(0, 3, 32769, 65535));
+INSTANTIATE_TEST_SUITE_P(PcboardSys, PcboardBadRecord, ::testing::Values(0, 3, 32769, 65535),
+                         [](const ::testing::TestParamInfo<uint16_t>& info) {
+                           return "Record" + std::to_string(info.param);
+                         });
 
 TEST_F(PcboardTest, PartialLastRecordIsAReadError) {
   PcboardFixture files;

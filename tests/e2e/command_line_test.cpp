@@ -8,6 +8,11 @@
 namespace e2e {
 namespace {
 
+using namespace std::string_literals;
+
+// The version comes from the project's version in the build.
+const std::string kVersionLine = "Scrivlet "s + SCRIVLET_VERSION;
+
 struct DoorRun {
   std::optional<int> exitCode;
   std::string output, errors;
@@ -38,15 +43,21 @@ DoorRun RunDoor(const std::vector<std::string>& arguments,
   return run;
 }
 
-TEST(CommandLine, HelpAndVersionTellTheUsage) {
-  for (const char* word : {"--help", "--version"}) {
-    const DoorRun run = RunDoor({word});
-    EXPECT_EQ(run.exitCode, 0) << word;
-    EXPECT_NE(run.output.find("Usage: scrivlet CONFIG"), std::string::npos) << run.output;
-    EXPECT_NE(run.output.find("SCRIVLET_COM1"), std::string::npos);
-    EXPECT_NE(run.output.find("listen:[HOST:]PORT"), std::string::npos);
-    EXPECT_NE(run.output.find("scriv.dat"), std::string::npos);
-  }
+TEST(CommandLine, HelpTellsTheUsage) {
+  const DoorRun run = RunDoor({"--help"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output.rfind(kVersionLine, 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("Usage: scrivlet CONFIG"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("SCRIVLET_COM1"), std::string::npos);
+  EXPECT_NE(run.output.find("listen:[HOST:]PORT"), std::string::npos);
+  EXPECT_NE(run.output.find("scriv.dat"), std::string::npos);
+}
+
+TEST(CommandLine, VersionTellsJustTheVersion) {
+  const DoorRun run = RunDoor({"--version"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output, kVersionLine + "\n"s);
+  EXPECT_EQ(run.errors, "");
 }
 
 TEST(CommandLine, MalformedLineIsNamedAndEndsWithOne) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "e2e/door_process.h"
+#include "support/param_name.h"
 
 namespace e2e {
 namespace {
@@ -102,8 +103,15 @@ TEST_P(HandedOverSocket, CarriesTheCaller) {
   close(pair[0]);
 }
 
+// The drop file's comm type and handle.
+std::string TypeAndHandle(
+    const ::testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
+  return "Type" + ParamName(info.param.first) + "Handle" + ParamName(info.param.second);
+}
+
 INSTANTIATE_TEST_SUITE_P(Door32, HandedOverSocket,
-                         ::testing::Values(std::pair{"2", "3"}, std::pair{"0", "3"}));
+                         ::testing::Values(std::pair{"2", "3"}, std::pair{"0", "3"}),
+                         TypeAndHandle);
 
 // The same files with nothing fitting on the descriptor: the caller is on standard input and
 // output, as boards that run every door on a pty or pipes have it.
@@ -119,7 +127,8 @@ TEST_P(CallerOnStandardInputAndOutput, WhenTheDescriptorHoldsNoSocket) {
 INSTANTIATE_TEST_SUITE_P(Door32, CallerOnStandardInputAndOutput,
                          ::testing::Values(std::pair{"2", "3"}, std::pair{"0", "-1"},
                                            std::pair{"2", "-1"}, std::pair{"0", "0"},
-                                           std::pair{"1", "3"}));
+                                           std::pair{"1", "3"}),
+                         TypeAndHandle);
 
 // An explicit SCRIVLET_COM1 wins over the descriptor of the drop file.
 TEST_F(Door32Caller, ExplicitLineWinsOverTheHandedOverSocket) {

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -52,9 +53,13 @@ bool TakeLimitsAndUser(const DoorOptions& options) {
          setuid(user.uid) == 0;
 }
 
-[[noreturn]] void StartChild(const DoorOptions& options) {
+// In a session of its own, so that the test ends the door with all it started; and it dies with
+// the test program, should that be killed first (set after the user, whose change clears it).
+[[noreturn]] void StartChild(const DoorOptions& options, pid_t testProgram) {
   setsid();
   if (!TakeLimitsAndUser(options)) _exit(125);
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (getppid() != testProgram) _exit(126);
   if (options.passOn >= 0) dup2(options.passOn, 3);
   UseAs(options.standardInput, STDIN_FILENO);
   UseAs(options.standardOutput, STDOUT_FILENO);
@@ -150,8 +155,9 @@ std::string ListenLineCommand(int port) {
 }
 
 DoorProcess::DoorProcess(const DoorOptions& options) {
+  const pid_t testProgram = getpid();
   pid_ = fork();
-  if (pid_ == 0) StartChild(options);
+  if (pid_ == 0) StartChild(options, testProgram);
 }
 
 DoorProcess::~DoorProcess() {

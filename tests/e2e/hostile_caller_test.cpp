@@ -158,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
         Flood{"TwoMiBLine", false, [] { return std::string(2 << 20, 'w'); }},
         Flood{"EndlessSubnegotiation", true,
               [] { return "\xFF\xFA\x18"s + RandomBytesWithout("\xFF", 1 << 20) + "\xFF\xF0"s; }},
-        Flood{"NegotiationStorm", true, [] { return NegotiationStorm(1 << 20); }}));
+        Flood{"NegotiationStorm", true, [] { return NegotiationStorm(1 << 20); }}),
+    [](const ::testing::TestParamInfo<Flood>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e

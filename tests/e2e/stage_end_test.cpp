@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StageEnd{"PostQuestionInterrupt", Stage::kPostQuestion, End::kInterrupt},
                       StageEnd{"MidPostHangUp", Stage::kMidPost, End::kHangUp},
                       StageEnd{"MidPostTerminate", Stage::kMidPost, End::kTerminate},
-                      StageEnd{"SaveQuestionTerminate", Stage::kSaveQuestion, End::kTerminate}));
+                      StageEnd{"SaveQuestionTerminate", Stage::kSaveQuestion, End::kTerminate}),
+    [](const ::testing::TestParamInfo<StageEnd>& info) { return info.param.name; });
 
 // In split-screen chat the door watches the line all along: no key may ever come again.
 TEST(SessionEndAtTheSysopsTerminal, CallerWhoHangsUpInChatEndsTheDoorWithTheCarrierMessage) {

@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -40,15 +41,27 @@ TmuxSession::TmuxSession(const std::string& directory, const std::string& comman
   const std::string recorded = command + "; echo $? > " + Quoted(statusFile_);
   Tmux("-f /dev/null new-session -d -x " + std::to_string(columns) + " -y " + std::to_string(rows) +
        " -c " + Quoted(directory) + " " + Quoted(recorded) + " \\; set-option remain-on-exit on");
+  serverPid_ = Number("#{pid}");
+  panePid_ = Number("#{pane_pid}");
+  if (panePid_ > 0)
+    guard_ = std::make_unique<ProcessGuard>(
+        panePid_, std::vector<std::string>{"tmux", "-L", socket_, "kill-server"});
 }
 
+// The pane's programs first: a door may outlive the hang-up that ending the server gives it.
 TmuxSession::~TmuxSession() {
+  if (panePid_ > 0 && Tmux("display-message -p '#{pane_dead}'").rfind("0", 0) == 0)
+    kill(-panePid_, SIGKILL);
   Tmux("kill-server");
   std::filesystem::remove(statusFile_);
 }
 
 std::string TmuxSession::Tmux(const std::string& arguments) {
   return CommandOutput("tmux -u -L " + socket_ + " " + arguments + " 2>/dev/null");
+}
+
+int TmuxSession::Number(const std::string& format) {
+  return std::atoi(Tmux("display-message -p '" + format + "'").c_str());
 }
 
 void TmuxSession::Keys(const std::string& keys) {

@@ -1,12 +1,15 @@
 #pragma once
 // A terminal for the sysop in tests: a tmux server of its own running one command, whose screen
-// can be read and whose keys can be pressed. The server ends with the test.
+// can be read and whose keys can be pressed. The server and the pane's programs end with the
+// test, also when the test program dies first.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "e2e/door_process.h"
+#include "e2e/process_guard.h"
 
 namespace e2e {
 
@@ -30,12 +33,20 @@ class TmuxSession {
   int Pid();
   // The command's exit code once it has ended.
   std::optional<int> WaitForEnd(int timeoutMs = 5000);
+  int ServerPid() const { return serverPid_; }
+  // The pane's first process, the leader of the pane's process group.
+  int PanePid() const { return panePid_; }
 
  private:
   std::string Tmux(const std::string& arguments);
 
+  int Number(const std::string& format);
+
   std::string socket_;
   std::string statusFile_;  // the command's exit code, written by the pane's shell
+  int serverPid_ = -1;
+  int panePid_ = -1;
+  std::unique_ptr<ProcessGuard> guard_;
 };
 
 // The board's files, the door at the sysop's terminal and its caller on a listen: line.

@@ -13,6 +13,7 @@
 #include "host/line_test_support.h"
 #include "host/signals.h"
 #include "pc/machine.h"
+#include "support/param_name.h"
 #include "support/scripted_host.h"
 
 namespace host {
@@ -260,7 +261,10 @@ TEST_P(LongSubnegotiation, IsDroppedWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, LongSubnegotiation,
-                         ::testing::Values(0u, 100u, 16'383u, 16'384u, 70'000u));
+                         ::testing::Values(0u, 100u, 16'383u, 16'384u, 70'000u),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::to_string(info.param) + "Bytes";
+                         });
 
 // The byte after SB names the option, whatever it is: 255 is no IAC there.
 TEST_F(TelnetLine, SubnegotiationOfOption255IsDroppedWhole) {
@@ -423,7 +427,10 @@ INSTANTIATE_TEST_SUITE_P(
                                 "cannot open /nonexistent/ttyS9: No such file or directory"},
                       std::pair{"/dev/null", "/dev/null is not a serial port or a pty"},
                       std::pair{"fd:987", "descriptor 987 is not open"},
-                      std::pair{"tcp:127.0.0.1:1", "cannot connect: Connection refused"}));
+                      std::pair{"tcp:127.0.0.1:1", "cannot connect: Connection refused"}),
+    [](const ::testing::TestParamInfo<std::pair<const char*, const char*>>& info) {
+      return ParamName(info.param.first);
+    });
 
 TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
   InstallSignalHandlers();

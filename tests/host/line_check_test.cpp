@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "support/param_name.h"
+
 namespace host {
 namespace {
 
@@ -35,7 +37,8 @@ INSTANTIATE_TEST_SUITE_P(
         JudgedCase{"/nonexistent/tty", false, "/nonexistent/tty: No such file or directory"},
         JudgedCase{"tcp:[::1]:23+telnet", true, "a connection to ::1 port 23 (not tried), telnet"},
         JudgedCase{"listen:2323", true, "the first caller on 127.0.0.1 port 2323"},
-        JudgedCase{"stdio", true, "standard input and output"}));
+        JudgedCase{"stdio", true, "standard input and output"}),
+    [](const ::testing::TestParamInfo<JudgedCase>& info) { return ParamName(info.param.value); });
 
 TEST(LineCheck, DescriptorsByWhatIsOpenOnThem) {
   int pipeFds[2];

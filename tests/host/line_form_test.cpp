@@ -1,4 +1,5 @@
 #include "host/line_form.h"
+#include "support/param_name.h"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(
         GoodForm{"fd:3", LineKind::kFd, "", "", 0, 3, false},
         GoodForm{"fd:0+telnet", LineKind::kFd, "", "", 0, 0, true},
         GoodForm{"stdio", LineKind::kStdio, "", "", 0, -1, false},
-        GoodForm{"stdio+telnet", LineKind::kStdio, "", "", 0, -1, true}));
+        GoodForm{"stdio+telnet", LineKind::kStdio, "", "", 0, -1, true}),
+    [](const ::testing::TestParamInfo<GoodForm>& info) { return ParamName(info.param.value); });
 
 TEST(LineForm, UnsetIsStandardInputAndOutput) {
   const LineFormResult result = ParseLineForm("SCRIVLET_COM1", nullptr);
@@ -65,7 +67,10 @@ INSTANTIATE_TEST_SUITE_P(Malformed, LineFormErrors,
                                            "tcp:host:65536", "tcp:host:23x", "tcp:::1:23",
                                            "tcp:[::1]23", "listen:", "listen:abc",
                                            "listen:host:", "fd:", "fd:-1", "fd:x", "STDIO",
-                                           "serial", "+telnet", "stdio+TELNET"));
+                                           "serial", "+telnet", "stdio+TELNET"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return ParamName(info.param);
+                         });
 
 TEST(LineForm, EmptyValueIsToldAsEmpty) {
   const LineFormResult result = ParseLineForm("SCRIVLET_COM4", "");

@@ -148,7 +148,10 @@ TEST_P(EndingSignal, EndsTheProgramAtTheNextWaitAndIsTheCause) {
   EXPECT_EQ(linuxHost_.endCause(), GetParam() == SIGINT ? "SIGINT" : "SIGTERM");
 }
 
-INSTANTIATE_TEST_SUITE_P(TermAndInt, EndingSignal, ::testing::Values(SIGTERM, SIGINT));
+INSTANTIATE_TEST_SUITE_P(TermAndInt, EndingSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string("Sig") + sigabbrev_np(info.param);
+                         });
 
 // No terminal shows the hang-up (the board sent SIGHUP): it is the caller's, and ends the door
 // at once rather than at the next wait's carrier test.

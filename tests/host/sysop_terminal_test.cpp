@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "support/scoped_variable.h"
+
 namespace host {
 namespace {
 
@@ -13,8 +15,6 @@ namespace {
 class OffscreenTerminal : public ::testing::Test {
  protected:
   OffscreenTerminal() {
-    setenv("LINES", "25", 1);
-    setenv("COLUMNS", "80", 1);
     output_ = std::fopen("/dev/null", "w");
     input_ = std::fopen("/dev/null", "r");
     screen_ = newterm("xterm-256color", output_, input_);
@@ -44,6 +44,8 @@ class OffscreenTerminal : public ::testing::Test {
     return drawn;
   }
 
+  ScopedVariable lines_{"LINES", "25"};
+  ScopedVariable columns_{"COLUMNS", "80"};
   FILE* output_;
   FILE* input_;
   SCREEN* screen_;

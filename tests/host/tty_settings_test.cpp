@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace host {
 namespace {
 
@@ -22,7 +24,10 @@ INSTANTIATE_TEST_SUITE_P(Rates, StandardSpeed,
                                            RateCase{2400, B2400}, RateCase{38400, B38400},
                                            RateCase{115200, B115200}, RateCase{230399, B115200},
                                            RateCase{230400, B230400}, RateCase{460799, B230400},
-                                           RateCase{4'000'000, B1000000}));
+                                           RateCase{4'000'000, B1000000}),
+                         [](const ::testing::TestParamInfo<RateCase>& info) {
+                           return "At" + std::to_string(info.param.bitsPerSecond);
+                         });
 
 }  // namespace
 }  // namespace host

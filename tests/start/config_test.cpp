@@ -4,6 +4,7 @@
 
 #include "door/session.h"
 #include "dropfile/drop_file_test.h"
+#include "support/param_name.h"
 
 namespace {
 
@@ -103,7 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Config, DropFilePaths,
                                            PathCase{"bbs\\node1\\", "bbs\\node1\\"},
                                            PathCase{"bbs/node1", "bbs/node1\\"},
                                            PathCase{"bbs/node1/", "bbs/node1/"},
-                                           PathCase{"", "\\"}));
+                                           PathCase{"", "\\"}),
+                         [](const ::testing::TestParamInfo<PathCase>& info) {
+                           return ParamName(info.param.line2);
+                         });
 
 TEST_F(ConfigTest, AbsoluteLinuxDirectoryWithAndWithoutSlashFindsTheDropFile) {
   WriteFile("bbs/node1/DOOR.SYS", kDoorSys);
@@ -134,7 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair<std::string, std::string>{"wc", "CALLINFO.BBS"},
                       std::pair<std::string, std::string>{"TriBBS", "TRIBBS.SYS"},
                       std::pair<std::string, std::string>{"WWIV", "CHAIN.TXT"},
-                      std::pair<std::string, std::string>{"door32", "DOOR32.SYS"}));
+                      std::pair<std::string, std::string>{"door32", "DOOR32.SYS"}),
+    [](const ::testing::TestParamInfo<std::pair<std::string, std::string>>& info) {
+      return ParamName(info.param.first);
+    });
 
 TEST_F(ConfigTest, LocalLogonRepeatsThePromptUntilANameIsTyped) {
   Config("NOSUCHBBS\r\nsomewhere\r\nSysop\r\nBoard\r\n19200\r\n");

@@ -53,7 +53,8 @@ TEST_F(OutputTest, WriteLnEndsInGreyAndRestoresTheColour) {
 }
 
 TEST_F(OutputTest, WriteLnRestoresAColourSetInsideTheText) {
-  DoorWriteLn("x" + AnsiColorSequence(0x1C));
+  // Appended: a literal before a temporary string draws GCC 12's false -Wrestrict at -O3.
+  DoorWriteLn(std::string("x").append(AnsiColorSequence(0x1C)));
   EXPECT_EQ(peer().TakeReceived(), "x\x1B[0;1;31;44m\x1B[0;37;40m\r\n\x1B[0;1;31;44m");
   EXPECT_EQ(LocalAttr(), 0x1C);
 }
