@@ -275,7 +275,7 @@ void ConsoleServer::Finish(const pc::TextScreen& screen, bool cursorHidden,
     host::WaitSet set;
     for (const Console& console : consoles_)
       set.Add(console.fd, POLLOUT);
-    host::WaitOnce(set, static_cast<int>(until - SteadyMs()));
+    host::WaitOnce(set, static_cast<int>(std::max<int64_t>(0, until - SteadyMs())));
     for (Console& console : consoles_)
       Write(console);
     DropClosed();
