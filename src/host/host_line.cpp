@@ -125,6 +125,7 @@ bool HostLine::Receive(uint8_t& byte) {
   }
   drained_ = inputFrom_ == input_.size();
   if (drained_) return false;
+  drainedAtCheck_ = false;
   byte = static_cast<uint8_t>(input_[inputFrom_++]);
   return true;
 }
@@ -257,8 +258,17 @@ bool HostLine::Carrier() {
   if (state_ == State::kClosed) return false;
   if (state_ != State::kActive) return true;
   // The door looks at the carrier when a wait begins; a hang-up that came after the UART took
-  // the last byte must show there, or the door waits out the inactivity limit.
-  CheckHangup();
+  // the last byte must show there, or the door waits out the inactivity limit. The driver also
+  // reads the modem status for every byte it sends: the line looks again only once the UART has
+  // taken what it had, or a millisecond on.
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  if (drained_ && (!drainedAtCheck_ || now != hangupCheckedAtMs_)) {
+    hangupCheckedAtMs_ = now;
+    drainedAtCheck_ = true;
+    CheckHangup();
+  }
   return !lost_ && device_->ModemCarrier();
 }
 

@@ -100,6 +100,9 @@ class HostLine : public pc::SerialLine {
   std::string input_;
   std::size_t inputFrom_ = 0;
   bool drained_ = true;
+  // When the carrier was last looked at, and whether the UART had taken all by then.
+  int64_t hangupCheckedAtMs_ = -1;
+  bool drainedAtCheck_ = false;
   OutputQueue output_;
   std::optional<int64_t> fullSinceMs_;
   bool lost_ = false;

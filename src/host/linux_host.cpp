@@ -150,8 +150,10 @@ void LinuxHost::EndProgram(const std::string& cause) {
 
 std::string LinuxHost::endCause() const {
   if (!endCause_.empty()) return endCause_;
-  const bool lost = std::any_of(lines_.begin(), lines_.end(),
-                                [](HostLine* line) { return line->active() && !line->Carrier(); });
+  const bool lost = std::any_of(lines_.begin(), lines_.end(), [](HostLine* line) {
+    line->CheckHangup();
+    return line->active() && !line->Carrier();
+  });
   return lost ? "lost carrier" : "";
 }
 

@@ -1,5 +1,7 @@
 #include "serial/com_port.h"
 
+#include <optional>
+
 #include "pc/machine.h"
 #include "pc/uart_registers.h"
 
@@ -39,14 +41,15 @@ uint16_t NextRingIndex(uint16_t index) {
   return static_cast<uint16_t>((index + 1) % kRingSize);
 }
 
-// Counts changes of the BIOS tick word against one byte's budget.
+// Counts changes of the BIOS tick word against one byte's budget, from the byte's first wait:
+// a byte that need not wait never reads the clock.
 class TickBudget {
  public:
-  TickBudget() : lastTick_(pc::BiosTickWord()) {}
   // False once the budget is spent.
   bool Wait() {
     const uint16_t tick = pc::BiosTickWord();
-    if (tick != lastTick_) {
+    if (!lastTick_) lastTick_ = tick;
+    if (tick != *lastTick_) {
       lastTick_ = tick;
       --remaining_;
     }
@@ -54,7 +57,7 @@ class TickBudget {
   }
 
  private:
-  uint16_t lastTick_;
+  std::optional<uint16_t> lastTick_;
   int remaining_ = kSendBudgetTicks;
 };
 
