@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/program.h"
-#include "console/console_commands.h"
 #include "door/session.h"
 #include "door/session_end.h"
 #include "host/config_check.h"
+#include "host/console/console_commands.h"
 #include "host/host_line.h"
 #include "host/host_setup.h"
 #include "host/linux_host.h"

@@ -1,8 +1,8 @@
 #include "app/program.h"
 
 #include "app/post_board.h"
-#include "door/startup.h"
 #include "pc/machine.h"
+#include "start/startup.h"
 
 void ScrivletMain() {
   DoorInit();

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <iterator>
 
-#include "door/config.h"
 #include "door/session.h"
-#include "door/startup.h"
 #include "host/cp437.h"
 #include "host/host_setup.h"
 #include "host/line_check.h"
 #include "host/line_handover.h"
 #include "host/wall_clock.h"
 #include "pc/machine.h"
+#include "start/config.h"
+#include "start/startup.h"
 
 namespace host {
 

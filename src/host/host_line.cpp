@@ -1,6 +1,5 @@
 #include "host/host_line.h"
 
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +29,9 @@ HostLine::HostLine(LineForm form, std::string variable, const OpenContext& conte
       context_(context),
       charset_(form_.charset) {}
 
-HostLine::~HostLine() = default;
+HostLine::~HostLine() {
+  if (listener_ >= 0) close(listener_);
+}
 
 void HostLine::Open() {
   if (state_ != State::kClosed) return;
@@ -38,14 +39,54 @@ void HostLine::Open() {
     state_ = State::kAwaitingTerminal;
     return;
   }
+  if (form_.kind == LineKind::kListen)
+    WaitForCaller();
+  else
+    OpenDevice();
+}
+
+void HostLine::OpenDevice() {
   try {
     Activate(OpenLineDevice(form_, context_));
   } catch (const LineError& error) {
-    pc::WriteSysopLine(variable_ + "=" + form_.text + ": " + error.what());
-    pc::Halt(1);
+    FailToOpen(error);
   } catch (const OpenInterrupted&) {
     pc::Halt(0);
   }
+}
+
+void HostLine::FailToOpen(const LineError& error) {
+  pc::WriteSysopLine(variable_ + "=" + form_.text + ": " + error.what());
+  pc::Halt(1);
+}
+
+// The door goes on once its caller is there; meanwhile the host's wait serves the sysop and the
+// signals, and takes the caller when one comes (Serve).
+void HostLine::WaitForCaller() {
+  try {
+    listener_ = ListenForCaller(form_);
+  } catch (const LineError& error) {
+    FailToOpen(error);
+  }
+  state_ = State::kAwaitingCaller;
+  if (context_.tellSysop)
+    context_.tellSysop("Waiting for a caller on " + form_.address + " port " +
+                       std::to_string(form_.port) + "...");
+  context_.waitUntil([this] { return state_ != State::kAwaitingCaller; });
+}
+
+void HostLine::Serve(const WaitSet& set) {
+  if (state_ != State::kAwaitingCaller || !(set.Ready(listener_) & POLLIN)) return;
+  std::unique_ptr<LineDevice> device;
+  try {
+    device = AcceptCaller(listener_);
+  } catch (const LineError& error) {
+    FailToOpen(error);
+  }
+  if (!device) return;
+  close(listener_);
+  listener_ = -1;
+  Activate(std::move(device));
 }
 
 void HostLine::Activate(std::unique_ptr<LineDevice> device) {
@@ -61,13 +102,7 @@ void HostLine::Activate(std::unique_ptr<LineDevice> device) {
 }
 
 void HostLine::TakeTerminal() {
-  if (state_ != State::kAwaitingTerminal) return;
-  try {
-    Activate(OpenLineDevice(form_, context_));
-  } catch (const LineError& error) {
-    pc::WriteSysopLine(variable_ + "=" + form_.text + ": " + error.what());
-    pc::Halt(1);
-  }
+  if (state_ == State::kAwaitingTerminal) OpenDevice();
 }
 
 void HostLine::LeaveTerminal() {
@@ -90,6 +125,7 @@ bool HostLine::Receive(uint8_t& byte) {
   }
   drained_ = inputFrom_ == input_.size();
   if (drained_) return false;
+  drainedAtCheck_ = false;
   byte = static_cast<uint8_t>(input_[inputFrom_++]);
   return true;
 }
@@ -188,8 +224,9 @@ void HostLine::Finish(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   Flush();
   while (outputPending() && !lost_ && std::chrono::steady_clock::now() < deadline) {
-    pollfd fd{device_->outputFd(), POLLOUT, 0};
-    poll(&fd, 1, 50);
+    WaitSet set;
+    set.Add(device_->outputFd(), POLLOUT);
+    WaitOnce(set, 50);
     Flush();
   }
   device_->Release();
@@ -198,8 +235,7 @@ void HostLine::Finish(int timeoutMs) {
 
 void HostLine::CheckHangup() {
   if (state_ != State::kActive || lost_ || inputFrom_ < input_.size()) return;
-  pollfd fd{device_->inputFd(), POLLRDHUP, 0};
-  if (poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL))) {
+  if (PollNow(device_->inputFd(), POLLRDHUP) & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) {
     input_.clear();
     inputFrom_ = 0;
     ReadMore();
@@ -208,22 +244,31 @@ void HostLine::CheckHangup() {
 
 bool HostLine::HungUp() const {
   if (state_ != State::kActive) return false;
-  pollfd fd{device_->inputFd(), 0, 0};
-  return poll(&fd, 1, 0) > 0 && (fd.revents & (POLLHUP | POLLERR | POLLNVAL));
+  return PollNow(device_->inputFd(), 0) & (POLLHUP | POLLERR | POLLNVAL);
 }
 
-void HostLine::AddWaits(std::vector<pollfd>& fds) const {
+void HostLine::AddWaits(WaitSet& set, bool outputOnly) const {
+  if (state_ == State::kAwaitingCaller) set.Add(listener_, POLLIN);
   if (state_ != State::kActive || lost_) return;
-  if (drained_) fds.push_back({device_->inputFd(), POLLIN, 0});
-  if (outputPending()) fds.push_back({device_->outputFd(), POLLOUT, 0});
+  if (drained_ && !outputOnly) set.Add(device_->inputFd(), POLLIN);
+  if (outputPending()) set.Add(device_->outputFd(), POLLOUT);
 }
 
 bool HostLine::Carrier() {
   if (state_ == State::kClosed) return false;
   if (state_ != State::kActive) return true;
   // The door looks at the carrier when a wait begins; a hang-up that came after the UART took
-  // the last byte must show there, or the door waits out the inactivity limit.
-  CheckHangup();
+  // the last byte must show there, or the door waits out the inactivity limit. The driver also
+  // reads the modem status for every byte it sends: the line looks again only once the UART has
+  // taken what it had, or a millisecond on.
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch())
+                          .count();
+  if (drained_ && (!drainedAtCheck_ || now != hangupCheckedAtMs_)) {
+    hangupCheckedAtMs_ = now;
+    drainedAtCheck_ = true;
+    CheckHangup();
+  }
   return !lost_ && device_->ModemCarrier();
 }
 

@@ -3,8 +3,6 @@
 // raises DTR. Output is gathered and written when the door waits, at 4 KiB and at exit; input
 // is read only as the UART pulls it, so the rest waits in the line. A caller whose line stays
 // full for as long as the driver's send budget counts as gone.
-#include <poll.h>
-
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "host/caller_charset.h"
+#include "host/host_wait.h"
 #include "host/line_device.h"
 #include "host/line_form.h"
 #include "host/output_queue.h"
@@ -59,8 +58,13 @@ class HostLine : public pc::SerialLine {
   void CheckHangup();
   // The far end has hung up (a pty closed, a socket shut), read or not.
   bool HungUp() const;
-  // What a wait should watch on this line: input once the UART has taken all, room for output.
-  void AddWaits(std::vector<pollfd>& fds) const;
+  // What a wait should watch on this line: its caller coming (listen:), input once the UART has
+  // taken all (unless outputOnly), room for output.
+  void AddWaits(WaitSet& set, bool outputOnly) const;
+  // After the wait: takes a caller who has come.
+  void Serve(const WaitSet& set);
+  // Waiting for its caller (listen:).
+  bool awaitingCaller() const { return state_ == State::kAwaitingCaller; }
   bool outputPending() const { return !output_.empty(); }
   std::size_t outputHeld() const { return output_.size(); }
   int writeCalls() const { return writeCalls_; }
@@ -68,9 +72,12 @@ class HostLine : public pc::SerialLine {
   bool Uses(int fd) const;
 
  private:
-  enum class State { kClosed, kAwaitingTerminal, kActive, kInert };
+  enum class State { kClosed, kAwaitingTerminal, kAwaitingCaller, kActive, kInert };
 
   void Activate(std::unique_ptr<LineDevice> device);
+  void OpenDevice();
+  void WaitForCaller();
+  [[noreturn]] void FailToOpen(const LineError& error);
   void Gather(const char* bytes, std::size_t size);
   void GatherReply(const char* bytes, std::size_t size);
   void FlushAtGatherLimit();
@@ -88,10 +95,14 @@ class HostLine : public pc::SerialLine {
   const OpenContext& context_;
   State state_ = State::kClosed;
   std::unique_ptr<LineDevice> device_;
+  int listener_ = -1;  // listen: while the caller has not come
   std::unique_ptr<TelnetCodec> telnet_;
   std::string input_;
   std::size_t inputFrom_ = 0;
   bool drained_ = true;
+  // When the carrier was last looked at, and whether the UART had taken all by then.
+  int64_t hangupCheckedAtMs_ = -1;
+  bool drainedAtCheck_ = false;
   OutputQueue output_;
   std::optional<int64_t> fullSinceMs_;
   bool lost_ = false;

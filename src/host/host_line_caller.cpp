@@ -1,12 +1,10 @@
 // The caller's line: what the board says about where the caller is, and what the caller's
 // terminal says about its character set.
-#include <poll.h>
-
 #include <chrono>
 
 #include "host/host_line.h"
+#include "host/host_wait.h"
 #include "host/line_handover.h"
-#include "host/signals.h"
 
 namespace host {
 
@@ -25,11 +23,11 @@ void HostLine::LearnCaller() {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) break;
-    pollfd fds[2] = {{device_->inputFd(), POLLIN, 0}, {SignalWakeFd(), POLLIN, 0}};
-    if (poll(fds, 2, static_cast<int>(left)) < 0) continue;
+    WaitSet set;
+    set.Add(device_->inputFd(), POLLIN);
     // A signal ends the question; the door's next wait answers the signal.
-    if (fds[1].revents) break;
-    if (fds[0].revents) ReadOnce();
+    if (WaitOnce(set, static_cast<int>(left))) break;
+    if (set.Ready(device_->inputFd())) ReadOnce();
   }
   const std::string erase = charset_.Decide();
   SendToCaller(erase.data(), erase.size());

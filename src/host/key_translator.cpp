@@ -9,16 +9,11 @@ namespace host {
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint32_t kDelete = 127;
-
-namespace scan {
-constexpr uint8_t kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F;
-constexpr uint8_t kDown = 0x50, kPageDown = 0x51, kInsert = 0x52, kDelete = 0x53;
-constexpr uint8_t kF11 = 0x85, kF12 = 0x86, kShiftTab = 0x0F;
-}  // namespace scan
+namespace scan = pc::scan;
+using pc::key::kBackspace;
+using pc::key::kDelete;
+using pc::key::kEnter;
+using pc::key::kEscape;
 
 // Letters in the order of their scan codes, row by row of the PC keyboard.
 constexpr const char* kLetterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -26,7 +21,7 @@ constexpr uint8_t kLetterRowStart[] = {0x10, 0x1E, 0x2C};
 constexpr uint8_t kAlt1 = 0x78;  // Alt+1 .. Alt+9, then Alt+0
 
 uint8_t FunctionKeyScanCode(int number) {
-  if (number >= 1 && number <= 10) return static_cast<uint8_t>(pc::scan::kF1 + number - 1);
+  if (number >= 1 && number <= 10) return static_cast<uint8_t>(scan::kF1 + number - 1);
   if (number == 11) return scan::kF11;
   if (number == 12) return scan::kF12;
   return 0;
@@ -37,7 +32,7 @@ uint8_t TildeKeyScanCode(int number) {
   switch (number) {
     case 1:
     case 7:
-      return pc::scan::kHome;
+      return scan::kHome;
     case 2:
       return scan::kInsert;
     case 3:
@@ -81,7 +76,7 @@ uint8_t LetterKeyScanCode(uint32_t ch) {
     case 'D':
       return scan::kLeft;
     case 'H':
-      return pc::scan::kHome;
+      return scan::kHome;
     case 'F':
       return scan::kEnd;
     case 'P':
@@ -101,7 +96,7 @@ uint8_t KeyCodeScanCode(uint32_t code) {
     return FunctionKeyScanCode(static_cast<int>(code - KEY_F0));
   switch (code) {
     case KEY_HOME:
-      return pc::scan::kHome;
+      return scan::kHome;
     case KEY_END:
       return scan::kEnd;
     case KEY_UP:
@@ -164,13 +159,13 @@ void KeyTranslator::Feed(TerminalKey key) {
         parameters_.clear();
       } else if (key.value == 'O') {
         state_ = State::kSs3;
-      } else if (key.value == kEsc) {
-        press_(kEsc);
+      } else if (key.value == kEscape) {
+        press_(kEscape);
         state_ = State::kAfterEsc;
       } else if (const uint8_t alt = AltScanCode(key.value)) {
         Extended(alt);
       } else {
-        press_(kEsc);
+        press_(kEscape);
         FeedCharacter(key.value);
       }
       break;
@@ -205,7 +200,7 @@ void KeyTranslator::FeedCsi(uint32_t ch) {
 
 void KeyTranslator::FeedKeyCode(uint32_t code) {
   // A key the terminal description knows ends any sequence that was being read by hand.
-  if (state_ == State::kAfterEsc) press_(kEsc);
+  if (state_ == State::kAfterEsc) press_(kEscape);
   state_ = State::kNormal;
   if (code == KEY_BACKSPACE) {
     press_(kBackspace);
@@ -217,7 +212,7 @@ void KeyTranslator::FeedKeyCode(uint32_t code) {
 }
 
 void KeyTranslator::FeedCharacter(uint32_t ch) {
-  if (ch == kEsc) {
+  if (ch == kEscape) {
     state_ = State::kAfterEsc;
   } else if (ch == kDelete) {
     press_(kBackspace);
@@ -229,7 +224,7 @@ void KeyTranslator::FeedCharacter(uint32_t ch) {
 }
 
 void KeyTranslator::EndOfBurst() {
-  if (state_ == State::kAfterEsc) press_(kEsc);
+  if (state_ == State::kAfterEsc) press_(kEscape);
   state_ = State::kNormal;
 }
 

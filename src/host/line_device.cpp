@@ -4,7 +4,6 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,9 +11,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <vector>
 
+#include "host/host_wait.h"
 #include "host/line_lock.h"
 #include "host/signals.h"
 #include "host/tty_settings.h"
@@ -130,21 +131,18 @@ class TtyDevice : public LineDevice {
   TtySettings inputSettings_, outputSettings_;
 };
 
-// Waits for fd; SIGTERM, or the sysop where a context watches the terminal, ends the wait by
-// throwing OpenInterrupted.
-bool WaitFor(int fd, short events, int timeoutMs, const OpenContext* context = nullptr) {
-  int sysopFd = context && context->sysopEnds ? context->sysopKeysFd : -1;
+// Waits for fd to become writable; SIGTERM ends the wait by throwing OpenInterrupted.
+bool WaitForConnection(int fd, int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    pollfd fds[3] = {{fd, events, 0}, {SignalWakeFd(), POLLIN, 0}, {sysopFd, POLLIN, 0}};
-    const int ready = poll(fds, 3, timeoutMs);
-    if (ready < 0 && errno != EINTR) throw LineError("cannot wait: " + ErrorText(errno));
-    TakeWakeUps();
-    if (TakeTerminateRequest()) throw OpenInterrupted{};
-    if ((fds[2].revents & POLLIN) && context->sysopEnds()) throw OpenInterrupted{};
-    // A terminal that hung up has no more keys; watching it would only spin.
-    if (fds[2].revents & (POLLHUP | POLLERR | POLLNVAL)) sysopFd = -1;
-    if (ready > 0 && fds[0].revents) return true;
-    if (ready == 0) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return false;
+    WaitSet set;
+    set.Add(fd, POLLOUT);
+    if (WaitOnce(set, static_cast<int>(left)) && TakeTerminateRequest()) throw OpenInterrupted{};
+    if (set.Ready(fd)) return true;
   }
 }
 
@@ -169,7 +167,7 @@ int ConnectOne(const addrinfo& address) {
     close(fd);
     throw LineError("cannot connect: " + ErrorText(error));
   }
-  if (!WaitFor(fd, POLLOUT, kConnectTimeoutMs)) {
+  if (!WaitForConnection(fd, kConnectTimeoutMs)) {
     close(fd);
     throw LineError("no connection within 10 seconds");
   }
@@ -202,7 +200,9 @@ std::unique_ptr<LineDevice> Connect(const LineForm& form) {
   throw LineError(lastError);
 }
 
-int ListeningSocket(const LineForm& form) {
+}  // namespace
+
+int ListenForCaller(const LineForm& form) {
   addrinfo* found = Resolve(form, true);
   const int fd = socket(found->ai_family, found->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
                         found->ai_protocol);
@@ -218,27 +218,15 @@ int ListeningSocket(const LineForm& form) {
   return fd;
 }
 
-std::unique_ptr<LineDevice> Listen(const LineForm& form, const OpenContext& context) {
-  const int listener = ListeningSocket(form);
-  if (context.tellSysop)
-    context.tellSysop("Waiting for a caller on " + form.address + " port " +
-                      std::to_string(form.port) + "...");
-  try {
-    for (;;) {
-      WaitFor(listener, POLLIN, -1, &context);
-      const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-      if (fd >= 0) {
-        close(listener);
-        return std::make_unique<SocketDevice>(fd);
-      }
-      if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
-        throw LineError("cannot accept a caller: " + ErrorText(errno));
-    }
-  } catch (...) {
-    close(listener);
-    throw;
-  }
+std::unique_ptr<LineDevice> AcceptCaller(int listener) {
+  const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd >= 0) return std::make_unique<SocketDevice>(fd);
+  if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED)
+    throw LineError("cannot accept a caller: " + ErrorText(errno));
+  return nullptr;
 }
+
+namespace {
 
 // Locked before it is opened: opening a serial port can disturb a call on it.
 std::unique_ptr<LineDevice> OpenPath(const LineForm& form) {
@@ -289,7 +277,7 @@ std::unique_ptr<LineDevice> OpenLineDevice(const LineForm& form, const OpenConte
     case LineKind::kTcp:
       return Connect(form);
     case LineKind::kListen:
-      return Listen(form, context);
+      throw LineError("a listen: line opens by waiting for its caller");
     case LineKind::kFd:
       return AdoptFd(form, context);
     case LineKind::kStdio:

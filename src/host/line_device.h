@@ -41,14 +41,18 @@ struct OpenContext {
   dev_t terminalDevice = 0;
   // Tells the sysop that a listen: line waits for its caller.
   std::function<void(const std::string&)> tellSysop;
-  // While the sysop's terminal is shown: its input, and what reads it there, true when the
-  // sysop ends the door while a listen: line waits.
-  int sysopKeysFd = -1;
-  std::function<bool()> sysopEnds;
+  // Runs the host's wait, serving everything it watches, until done() says the line has what
+  // it waited for (a listen: line's caller). The sysop or a signal may end the door meanwhile.
+  std::function<void(const std::function<bool()>& done)> waitUntil;
 };
 
-// Throws LineError. A listen: line blocks here until its caller comes.
+// Throws LineError. Every form but listen: (which ListenForCaller and AcceptCaller open).
 std::unique_ptr<LineDevice> OpenLineDevice(const LineForm& form, const OpenContext& context);
+
+// A listen: line: the listening socket, and the caller once one has come (nullptr till then).
+// Both throw LineError.
+int ListenForCaller(const LineForm& form);
+std::unique_ptr<LineDevice> AcceptCaller(int listener);
 
 // True when the line would be the sysop's terminal itself: standard input and output, or the
 // same terminal device.

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "host/cp437.h"
+#include "host/host_wait.h"
 #include "host/program_runner.h"
 #include "host/signals.h"
 #include "host/terminal_type.h"
@@ -16,7 +17,6 @@ namespace host {
 
 namespace {
 
-constexpr uint16_t kCursorOff = 0x2000;
 constexpr int64_t kLongestWaitMs = 1000;
 constexpr const char* kShellRefused =
     "Alt+D: no shell here, this terminal may be the caller's (start the door with /L)";
@@ -56,7 +56,7 @@ LinuxHost::LinuxHost(bool localLogon)
   context_.terminalPresent = TerminalOnStandardInputAndOutput();
   context_.terminalDevice = context_.terminalPresent ? TerminalDevice() : 0;
   context_.tellSysop = [this](const std::string& text) { TellSysop(text); };
-  context_.sysopEnds = [this] { return SysopEndsWait(); };
+  context_.waitUntil = [this](const std::function<bool()>& done) { WaitForCaller(done); };
   owner_ = !context_.terminalPresent ? TerminalOwner::kNone
            : localLogon              ? TerminalOwner::kSysop
                                      : TerminalOwner::kUndecided;
@@ -88,7 +88,6 @@ void LinuxHost::Settle(bool doorWaits) {
 void LinuxHost::TakeSysopTerminal() {
   const std::string problem = TerminalDrawingProblem();
   if (problem.empty() && terminal_.Start()) {
-    context_.sysopKeysFd = STDIN_FILENO;
     keys_.AllowShell(owner_ == TerminalOwner::kSysop);
     return;
   }
@@ -98,8 +97,14 @@ void LinuxHost::TakeSysopTerminal() {
               << (problem.empty() ? "ncurses cannot start here" : problem) << std::endl;
 }
 
+void LinuxHost::WaitForCaller(const std::function<bool()>& done) {
+  while (!done()) {
+    WaitPass(-1, Pass::kIdle);
+    if (SysopEndsWait()) pc::Halt(0);
+  }
+}
+
 bool LinuxHost::SysopEndsWait() {
-  terminal_.ReadKeys();
   // No caller is there to type for: keys other than F9 are dropped.
   bool quit = false;
   pc::Keyboard& keyboard = machine_->keyboard;
@@ -115,8 +120,7 @@ bool LinuxHost::SysopSeesScreen() const {
 
 bool LinuxHost::SysopTerminalHungUp() const {
   if (!context_.terminalPresent || owner_ == TerminalOwner::kCaller) return false;
-  pollfd terminal{STDIN_FILENO, 0, 0};
-  return poll(&terminal, 1, 0) > 0 && (terminal.revents & POLLHUP);
+  return PollNow(STDIN_FILENO, 0) & POLLHUP;
 }
 
 void LinuxHost::AnswerSignals() {
@@ -146,8 +150,10 @@ void LinuxHost::EndProgram(const std::string& cause) {
 
 std::string LinuxHost::endCause() const {
   if (!endCause_.empty()) return endCause_;
-  const bool lost = std::any_of(lines_.begin(), lines_.end(),
-                                [](HostLine* line) { return line->active() && !line->Carrier(); });
+  const bool lost = std::any_of(lines_.begin(), lines_.end(), [](HostLine* line) {
+    line->CheckHangup();
+    return line->active() && !line->Carrier();
+  });
   return lost ? "lost carrier" : "";
 }
 
@@ -165,7 +171,7 @@ void LinuxHost::Draw(bool evenIfRecent) {
 }
 
 bool LinuxHost::CursorHidden() const {
-  return machine_->dos.cursorShape & kCursorOff;
+  return machine_->dos.cursorShape & pc::kCursorOff;
 }
 
 void LinuxHost::ServeConsoles(bool evenIfRecent) {
@@ -184,10 +190,24 @@ void LinuxHost::PollInput() {
   Draw(false);
 }
 
-bool LinuxHost::WaitFor(std::vector<pollfd>& fds, int timeoutMs) {
-  fds.push_back({SignalWakeFd(), POLLIN, 0});
-  const int ready = poll(fds.data(), fds.size(), timeoutMs);
-  return ready > 0 && fds.back().revents != 0;
+bool LinuxHost::WaitPass(int timeoutMs, Pass pass) {
+  WaitSet set;
+  const bool sysopKeys = SysopSeesScreen();
+  if (sysopKeys) set.Add(STDIN_FILENO, POLLIN);
+  for (const HostLine* line : lines_)
+    line->AddWaits(set, pass == Pass::kPause);
+  consoles_.AddWaits(set);
+  const bool signalled = WaitOnce(set, timeoutMs);
+  for (HostLine* line : lines_)
+    line->Serve(set);
+  if (signalled && pass != Pass::kPause) AnswerSignals();
+  ServeConsoles(true);
+  if (sysopKeys) {
+    // A terminal that hung up has nothing more to read; watching it would only spin.
+    if (set.HungUp(STDIN_FILENO)) terminalGone_ = true;
+    if (SysopSeesScreen()) terminal_.ReadKeys();
+  }
+  return signalled;
 }
 
 void LinuxHost::Idle(int64_t untilMs) {
@@ -196,18 +216,8 @@ void LinuxHost::Idle(int64_t untilMs) {
   FlushLines();
   Draw(true);
   ServeConsoles(true);
-  std::vector<pollfd> fds;
-  if (SysopSeesScreen()) fds.push_back({STDIN_FILENO, POLLIN, 0});
-  for (const HostLine* line : lines_)
-    line->AddWaits(fds);
-  consoles_.AddWaits(fds);
-  WaitFor(fds, static_cast<int>(std::clamp<int64_t>(untilMs - NowMs(), 0, kLongestWaitMs)));
-  AnswerSignals();
-  ServeConsoles(true);
-  if (!SysopSeesScreen()) return;
-  // A terminal that hung up has nothing more to read; watching it would only spin.
-  if (fds.front().revents & (POLLHUP | POLLERR | POLLNVAL)) terminalGone_ = true;
-  terminal_.ReadKeys();
+  WaitPass(static_cast<int>(std::clamp<int64_t>(untilMs - NowMs(), 0, kLongestWaitMs)),
+           Pass::kIdle);
 }
 
 void LinuxHost::Pause(int milliseconds) {
@@ -215,18 +225,10 @@ void LinuxHost::Pause(int milliseconds) {
   FlushLines();
   Draw(true);
   const int64_t until = NowMs() + milliseconds;
-  // A signal cuts the pause short; the next wait answers it.
+  // A signal cuts the pause short; the next wait answers it. Caller input waits for the door.
   for (int64_t now = NowMs(); now < until; now = NowMs()) {
-    std::vector<pollfd> fds;
-    for (const HostLine* line : lines_)
-      line->AddWaits(fds);
-    fds.erase(std::remove_if(fds.begin(), fds.end(),
-                             [](const pollfd& fd) { return fd.events != POLLOUT; }),
-              fds.end());
-    consoles_.AddWaits(fds);
-    if (WaitFor(fds, static_cast<int>(until - now))) return;
+    if (WaitPass(static_cast<int>(until - now), Pass::kPause)) return;
     FlushLines();
-    ServeConsoles(true);
   }
 }
 

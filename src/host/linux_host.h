@@ -2,10 +2,11 @@
 // The modelled PC's world on Linux: the wall clock, waits on the terminal, the lines and the
 // signals, the sysop's terminal, the shell and the sysop's messages.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "console/door_consoles.h"
+#include "host/console/door_consoles.h"
 #include "host/host_line.h"
 #include "host/line_device.h"
 #include "host/sysop_key_gate.h"
@@ -63,13 +64,18 @@ class LinuxHost : public pc::Host {
   bool CursorHidden() const;
   void ServeConsoles(bool evenIfRecent);
   void TellSysop(const std::string& text);
-  // Reads the sysop's keys while a line waits for its caller: true for F9.
+  // Takes the sysop's keys while a line waits for its caller: true for F9.
   bool SysopEndsWait();
   bool SysopSeesScreen() const;
   bool SysopTerminalHungUp() const;
   bool StandardErrorIsCallers() const;
-  // True when a signal ended the wait.
-  bool WaitFor(std::vector<pollfd>& fds, int timeoutMs);
+  // One pass of the host's wait over everything it watches: the sysop's terminal, the lines and
+  // a caller coming to one, the consoles. A pause waits for no caller input and leaves signals
+  // to the next wait. True when a signal came.
+  enum class Pass { kIdle, kPause };
+  bool WaitPass(int timeoutMs, Pass pass);
+  // Passes of the wait while a line waits for its caller; F9 ends the door.
+  void WaitForCaller(const std::function<bool()>& done);
 
   WallClock clock_;
   OpenContext context_;

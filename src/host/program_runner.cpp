@@ -1,7 +1,6 @@
 #include "host/program_runner.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 
+#include "host/host_wait.h"
 #include "host/signals.h"
 
 namespace host {
@@ -57,14 +57,10 @@ bool Reaped(pid_t child) {
   return got == child || (got < 0 && errno == ECHILD);
 }
 
-void Sleep(int timeoutMs) {
-  poll(nullptr, 0, timeoutMs);
-}
-
 // Returns early when a signal arrives.
-void SleepUnlessSignalled(int timeoutMs) {
-  pollfd wake{SignalWakeFd(), POLLIN, 0};
-  poll(&wake, 1, timeoutMs);
+void Sleep(int timeoutMs) {
+  WaitSet nothing;
+  WaitOnce(nothing, timeoutMs);
 }
 
 bool ReapedWithin(pid_t child, int timeoutMs) {
@@ -120,7 +116,7 @@ RunOutcome RunAndWait(const std::string& path) {
       outcome = RunOutcome::kStopped;
       break;
     }
-    SleepUnlessSignalled(kPollMs);
+    Sleep(kPollMs);
   }
   if (takeTerminal) GiveTerminal(getpgrp());
   return outcome;

@@ -9,7 +9,6 @@
 namespace {
 
 constexpr uint8_t kStatusAttr = 0x70;
-constexpr uint16_t kCursorOff = 0x2000;
 
 // The texts below are built by appending: GCC 12 warns falsely (-Wrestrict) about a literal
 // prepended to a temporary string.
@@ -73,7 +72,7 @@ void ReadCursorShapeOnce() {
 
 void HideCursor() {
   ReadCursorShapeOnce();
-  SetCursorShape(kCursorOff);
+  SetCursorShape(pc::kCursorOff);
 }
 
 void RestoreCursor() {

@@ -49,7 +49,7 @@ void EnableInterrupts() {
 }
 
 void NoteInputTaken() {
-  Machine::Current().NoteProgress();
+  Machine::Current().NoteInputTaken();
 }
 
 InterruptHandler GetIntVec(uint8_t vector) {
@@ -71,6 +71,7 @@ uint16_t BiosTickWord() {
   Machine& machine = Machine::Current();
   machine.DeliverInterrupts();
   const uint16_t ticks = machine.TickWord();
+  machine.NoteTicksWatched();
   machine.NotePoll();
   return ticks;
 }

@@ -7,6 +7,9 @@
 
 namespace pc {
 
+// Bit 13 of the BIOS cursor shape: no cursor at all.
+inline constexpr uint16_t kCursorOff = 0x2000;
+
 struct DosState {
   // Answers of the multitasking-host probes. The defaults are plain DOS 5.0 with no host.
   bool desqviewPresent = false;

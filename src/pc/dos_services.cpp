@@ -1,21 +1,10 @@
 // The BIOS and DOS services behind INT 10h, 15h, 21h and 2Fh, and the program's environment:
-// command line, variables, drives and directories, running a program.
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
-
+// command line, variables, drives, running a program (directories: pc/linux/dos_directories.cpp).
 #include "pc/machine.h"
 
 namespace pc {
 
 namespace {
-
-// Directory calls: a missing path is "path not found" (3), never "file not found"; every other
-// error means what it means for files.
-int DirectoryErrorFromErrno(int error) {
-  return error == ENOENT ? dos_error::kPathNotFound : DosErrorFromErrno(error, DosAccess::kRead);
-}
 
 void VideoBios(Machine& machine, Registers& r) {
   switch (r.ah()) {
@@ -131,17 +120,6 @@ void SelectDrive(int drive) {
   r.setAh(0x0E);
   r.dx = static_cast<uint16_t>(drive);
   Intr(0x21, r);
-}
-
-int GetCurrentDir(std::string& directory) {
-  char buffer[PATH_MAX];
-  if (!getcwd(buffer, sizeof buffer)) return DirectoryErrorFromErrno(errno);
-  directory = buffer;
-  return 0;
-}
-
-int ChDir(const std::string& directory) {
-  return chdir(directory.c_str()) == 0 ? 0 : DirectoryErrorFromErrno(errno);
 }
 
 void SwapVectors() {

@@ -6,7 +6,17 @@
 
 namespace pc {
 
+// Codes of the ordinary keys that programs treat specially.
+namespace key {
+inline constexpr uint8_t kBackspace = 8;
+inline constexpr uint8_t kEnter = 13;
+inline constexpr uint8_t kEscape = 27;
+inline constexpr uint8_t kDelete = 0x7F;
+}  // namespace key
+
+// Scan codes of the extended keys.
 namespace scan {
+inline constexpr uint8_t kShiftTab = 0x0F;
 inline constexpr uint8_t kAltD = 0x20;
 inline constexpr uint8_t kF1 = 0x3B;
 inline constexpr uint8_t kF6 = 0x40;
@@ -14,6 +24,9 @@ inline constexpr uint8_t kF7 = 0x41;
 inline constexpr uint8_t kF9 = 0x43;
 inline constexpr uint8_t kF10 = 0x44;
 inline constexpr uint8_t kHome = 0x47;
+inline constexpr uint8_t kUp = 0x48, kPageUp = 0x49, kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F;
+inline constexpr uint8_t kDown = 0x50, kPageDown = 0x51, kInsert = 0x52, kDelete = 0x53;
+inline constexpr uint8_t kF11 = 0x85, kF12 = 0x86;
 }  // namespace scan
 
 class Keyboard {

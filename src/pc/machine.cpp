@@ -111,10 +111,13 @@ void Machine::WaitIdle() {
   const bool keyWaiting = keyboard.HasKey();
   host.PollInput();
   const bool keyArrived = !keyWaiting && keyboard.HasKey();
-  if (!PumpLines() && !keyArrived) {
-    host.Idle(NextTickMs());
+  const bool reading = inputTaken_;
+  if (!PumpLines() && !keyArrived && !reading) {
+    host.Idle(ticksWatched_ ? NextTickMs() : NowMs() + kUntickedIdleMs);
     PumpLines();
   }
+  ticksWatched_ = false;
+  inputTaken_ = false;
   DeliverInterrupts();
 }
 

@@ -58,11 +58,20 @@ class Machine {
   void DeliverInterrupts();
   void NotePoll();
   void NoteProgress() { pollStreak_ = 0; }
+  // The door took a byte from its ring: more may wait there, so the next idle pass must not
+  // sleep.
+  void NoteInputTaken() {
+    NoteProgress();
+    inputTaken_ = true;
+  }
 
   int64_t NowMs() { return host.NowMs(); }
   int64_t MsOfDay() { return NowMs() % kMsPerDay; }
   uint16_t TickWord();
   int64_t NextTickMs();
+  // The door counts ticks (a send budget, the wait for a position report): its idle passes
+  // must see each one. Other waits look at the time of day and may sleep longer.
+  void NoteTicksWatched() { ticksWatched_ = true; }
 
   // The vectors the program's start-up code took over, swapped around running a program.
   void SwapVectors();
@@ -74,6 +83,8 @@ class Machine {
 
   static constexpr int64_t kMsPerDay = 86'400'000;
   static constexpr int kIdleStreak = 8;
+  // How long an idle pass may sleep when the door counts no ticks; a key or a byte ends it.
+  static constexpr int64_t kUntickedIdleMs = 1000;
 
  private:
   void RaiseComLine(int number, bool raised);
@@ -87,6 +98,8 @@ class Machine {
   std::array<uint8_t, TextScreen::kBytes> absentVideoMemory_{};
   std::vector<std::pair<uint8_t, InterruptHandler>> swappedVectors_;
   int pollStreak_ = 0;
+  bool ticksWatched_ = false;
+  bool inputTaken_ = false;
   int64_t linesPumpedAtMs_ = -kMsPerDay;
 };
 

@@ -1,5 +1,7 @@
 #include "pc/pic.h"
 
+#include <bit>
+
 namespace pc {
 
 uint8_t Pic8259::Read(uint16_t offset) {
@@ -27,12 +29,12 @@ void Pic8259::SetLine(int irq, bool raised) {
 }
 
 std::optional<int> Pic8259::Pending() const {
-  for (int irq = 0; irq < 8; ++irq) {
-    const uint8_t bit = static_cast<uint8_t>(1u << irq);
-    if (inService_ & bit) return std::nullopt;
-    if ((lines_ & bit) && !(mask_ & bit)) return irq;
-  }
-  return std::nullopt;
+  const unsigned requests = lines_ & ~mask_ & 0xFFu;
+  if (requests == 0) return std::nullopt;
+  const int irq = std::countr_zero(requests);
+  // A service of the same or a higher priority (a lower line) holds it back.
+  if (inService_ & ((2u << irq) - 1)) return std::nullopt;
+  return irq;
 }
 
 void InterruptControllers::SetLine(int irq, bool raised) {

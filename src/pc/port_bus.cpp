@@ -3,13 +3,13 @@
 namespace pc {
 
 void PortBus::Attach(uint16_t base, uint16_t count, PortDevice* device) {
-  ranges_.push_back({base, count, device});
+  for (uint16_t offset = 0; offset < count && base + offset < kAddresses; ++offset)
+    claims_[base + offset] = {device, offset};
 }
 
-const PortBus::Range* PortBus::Find(uint16_t port) const {
-  for (const Range& range : ranges_)
-    if (port >= range.base && port < range.base + range.count) return &range;
-  return nullptr;
+const PortBus::Claim& PortBus::Find(uint16_t port) const {
+  static const Claim kUnclaimed;
+  return port < kAddresses ? claims_[port] : kUnclaimed;
 }
 
 void PortBus::Record(const PortAccess& access) {
@@ -21,15 +21,16 @@ void PortBus::RecordInterruptFlag(bool enabled) {
 }
 
 uint8_t PortBus::In(uint16_t port) {
-  const Range* range = Find(port);
-  uint8_t value = range ? range->device->Read(port - range->base) : 0xFF;
+  const Claim& claim = Find(port);
+  const uint8_t value = claim.device ? claim.device->Read(claim.offset) : 0xFF;
   Record({PortAccess::Kind::kIn, port, value});
   return value;
 }
 
 void PortBus::Out(uint16_t port, uint8_t value) {
   Record({PortAccess::Kind::kOut, port, value});
-  if (const Range* range = Find(port)) range->device->Write(port - range->base, value);
+  const Claim& claim = Find(port);
+  if (claim.device) claim.device->Write(claim.offset, value);
 }
 
 std::vector<PortAccess> PortBus::TakeLog() {

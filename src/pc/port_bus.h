@@ -1,6 +1,7 @@
 #pragma once
 // The I/O port space: each device claims a range of addresses; tests read the access log, which
 // also shows where the processor's interrupt flag was cleared (CLI) and set (STI).
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -36,15 +37,16 @@ class PortBus {
   void RecordInterruptFlag(bool enabled);
 
  private:
-  struct Range {
-    uint16_t base;
-    uint16_t count;
-    PortDevice* device;
+  // Where each address of the PC's ten-bit port space leads; above it nothing answers.
+  static constexpr uint16_t kAddresses = 0x400;
+  struct Claim {
+    PortDevice* device = nullptr;
+    uint16_t offset = 0;
   };
-  const Range* Find(uint16_t port) const;
+  const Claim& Find(uint16_t port) const;
   void Record(const PortAccess& access);
 
-  std::vector<Range> ranges_;
+  std::array<Claim, kAddresses> claims_{};
   std::vector<PortAccess> log_;
   bool logging_ = false;
 };

@@ -1,20 +1,43 @@
 #include "pc/uart.h"
 
+#include <utility>
+
 namespace pc {
 
 using namespace uart_reg;
+using namespace uart_bit;
 
 int Uart16550::TriggerLevel() const {
   static constexpr int kLevels[4] = {1, 4, 8, 14};
   return fifoEnabled() ? kLevels[fcr_ >> 6] : 1;
 }
 
-uint8_t Uart16550::InterruptId() const {
-  const uint8_t fifoBits = fifoEnabled() ? 0xC0 : 0x00;
-  if (!InterruptPending()) return fifoBits | 0x01;
+uint8_t Uart16550::PendingSources() const {
+  if (rx_.empty()) return 0;
   // Below the trigger level the 16550 reports the character time-out instead.
   const bool timeout = fifoEnabled() && static_cast<int>(rx_.size()) < TriggerLevel();
-  return fifoBits | (timeout ? 0x0C : 0x04);
+  return timeout ? kReceiveTimeout : kReceivedData;
+}
+
+uint8_t Uart16550::EnabledSources() const {
+  uint8_t enabled = 0;
+  if (ier_ & kIerReceivedData) enabled |= kReceivedData | kReceiveTimeout;
+  if (ier_ & kIerTransmitEmpty) enabled |= kTransmitEmpty;
+  if (ier_ & kIerModemStatus) enabled |= kModemStatusChange;
+  return enabled;
+}
+
+uint8_t Uart16550::InterruptId() const {
+  // Highest priority first, as the chip reports them.
+  static constexpr std::pair<Source, uint8_t> kPriority[] = {{kReceivedData, kIirReceivedData},
+                                                             {kReceiveTimeout, kIirReceiveTimeout},
+                                                             {kTransmitEmpty, kIirTransmitEmpty},
+                                                             {kModemStatusChange, kIirModemStatus}};
+  const uint8_t fifoBits = fifoEnabled() ? kIirFifosOn : 0x00;
+  const uint8_t active = ActiveSources();
+  for (const auto& [source, id] : kPriority)
+    if (active & source) return fifoBits | id;
+  return fifoBits | kIirNonePending;
 }
 
 uint8_t Uart16550::Read(uint16_t offset) {
@@ -120,7 +143,7 @@ void Uart16550::Pump() {
 }
 
 void Uart16550::UpdateIrq() {
-  irqChanged_((mcr_ & kMcrOut2) && InterruptPending());
+  irqChanged_((mcr_ & kMcrOut2) && ActiveSources() != 0);
 }
 
 }  // namespace pc

@@ -6,27 +6,13 @@
 
 #include "pc/port_bus.h"
 #include "pc/serial_line.h"
+#include "pc/uart_registers.h"
 
 namespace pc {
-
-namespace uart_reg {
-inline constexpr uint16_t kData = 0;  // receive buffer / transmit holding; divisor low with DLAB
-inline constexpr uint16_t kInterruptEnable = 1;  // divisor high with DLAB
-inline constexpr uint16_t kInterruptId = 2;      // read; FIFO control on write
-inline constexpr uint16_t kLineControl = 3;
-inline constexpr uint16_t kModemControl = 4;
-inline constexpr uint16_t kLineStatus = 5;
-inline constexpr uint16_t kModemStatus = 6;
-inline constexpr uint16_t kScratch = 7;
-}  // namespace uart_reg
 
 class Uart16550 : public PortDevice {
  public:
   static constexpr int kFifoSize = 16;
-  static constexpr uint8_t kLcrDivisorLatch = 0x80;
-  static constexpr uint8_t kMcrDtr = 0x01, kMcrRts = 0x02, kMcrOut2 = 0x08;
-  static constexpr uint8_t kLsrDataReady = 0x01, kLsrThrEmpty = 0x20, kLsrIdle = 0x40;
-  static constexpr uint8_t kMsrCts = 0x10, kMsrDsr = 0x20, kMsrDcd = 0x80;
 
   // irqChanged reports the UART's interrupt output (gated by OUT2) whenever it may have changed.
   explicit Uart16550(std::function<void(bool)> irqChanged) : irqChanged_(std::move(irqChanged)) {}
@@ -52,8 +38,18 @@ class Uart16550 : public PortDevice {
  private:
   int Capacity() const { return fifoEnabled() ? kFifoSize : 1; }
   int TriggerLevel() const;
+  // The interrupt sources, one bit each; the chip reports the highest of those both pending
+  // and enabled. Only the receiver raises any in this model.
+  enum Source : uint8_t {
+    kReceivedData = 0x01,
+    kReceiveTimeout = 0x02,
+    kTransmitEmpty = 0x04,
+    kModemStatusChange = 0x08,
+  };
+  uint8_t PendingSources() const;
+  uint8_t EnabledSources() const;
+  uint8_t ActiveSources() const { return PendingSources() & EnabledSources(); }
   uint8_t InterruptId() const;
-  bool InterruptPending() const { return (ier_ & 0x01) && !rx_.empty(); }
   void UpdateIrq();
   void WriteModemControl(uint8_t value);
   void WriteLineControl(uint8_t value);

@@ -1,30 +1,20 @@
 #include "serial/com_port.h"
 
-#include "door/session.h"
+#include <optional>
+
 #include "pc/machine.h"
+#include "pc/uart_registers.h"
 
 ComPort com;
 
 namespace {
 
-// UART registers as offsets from the base port.
-constexpr uint16_t kData = 0;
-constexpr uint16_t kInterruptEnable = 1;
-constexpr uint16_t kInterruptId = 2;  // FIFO control on write
-constexpr uint16_t kLineControl = 3;
-constexpr uint16_t kModemControl = 4;
-constexpr uint16_t kLineStatus = 5;
-constexpr uint16_t kModemStatus = 6;
+using namespace pc::uart_reg;
+using namespace pc::uart_bit;
 
-constexpr uint8_t kDtrRtsOut2 = 0x0B;
-constexpr uint8_t kOut2Off = 0xF7;
-constexpr uint8_t kRtsOff = 0xFD;
-constexpr uint8_t kLcrDivisorLatch = 0x80;
-constexpr uint8_t kLsrDataReady = 0x01;
-constexpr uint8_t kLsrThrEmpty = 0x20;
-constexpr uint8_t kMsrCts = 0x10;
-constexpr uint8_t kMsrDcd = 0x80;
-constexpr uint8_t kIirReceivedData = 4;
+constexpr uint8_t kDtrRtsOut2 = kMcrDtr | kMcrRts | kMcrOut2;
+constexpr uint8_t kOut2Off = static_cast<uint8_t>(~kMcrOut2);
+constexpr uint8_t kRtsOff = static_cast<uint8_t>(~kMcrRts);
 
 constexpr uint8_t kXon = 0x11;
 constexpr uint8_t kXoff = 0x13;
@@ -51,14 +41,15 @@ uint16_t NextRingIndex(uint16_t index) {
   return static_cast<uint16_t>((index + 1) % kRingSize);
 }
 
-// Counts changes of the BIOS tick word against one byte's budget.
+// Counts changes of the BIOS tick word against one byte's budget, from the byte's first wait:
+// a byte that need not wait never reads the clock.
 class TickBudget {
  public:
-  TickBudget() : lastTick_(pc::BiosTickWord()) {}
   // False once the budget is spent.
   bool Wait() {
     const uint16_t tick = pc::BiosTickWord();
-    if (tick != lastTick_) {
+    if (!lastTick_) lastTick_ = tick;
+    if (tick != *lastTick_) {
       lastTick_ = tick;
       --remaining_;
     }
@@ -66,7 +57,7 @@ class TickBudget {
   }
 
  private:
-  uint16_t lastTick_;
+  std::optional<uint16_t> lastTick_;
   int remaining_ = kSendBudgetTicks;
 };
 
@@ -91,9 +82,11 @@ void ComSetFifo(int16_t level) {
   UartOut(kInterruptId, value);
 }
 
-void ComOpen(int16_t port) {
+void ComOpen(int16_t port, const ComOptions& options) {
   if (com.open || port < 1 || port > 4) return;
-  const int16_t irq = session.irqOverride;
+  com.ctsFlowControl = options.ctsFlowControl;
+  com.xonXoffFlowControl = options.xonXoffFlowControl;
+  const int16_t irq = options.irq;
   com.slavePic = irq > 7;
   com.picPort = com.slavePic ? kSlavePic : kMasterPic;
   const StandardPort& standard = kStandardPorts[port - 1];
@@ -194,13 +187,13 @@ void ComSendChar(uint8_t ch) {
   if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
   TickBudget budget;
   UartOut(kModemControl, UartIn(kModemControl) | kDtrRtsOut2);
-  if (session.ctsFlowControl) {
+  if (com.ctsFlowControl) {
     while (!(UartIn(kModemStatus) & kMsrCts))
       if (!budget.Wait()) return;
   }
   // An XOFF that no XON follows would hold the node for ever; after the budget output resumes,
   // and a caller who answers every byte with an XOFF is not heard again until the next key wait.
-  if (session.xonXoffFlowControl && !com.xoffIgnored) {
+  if (com.xonXoffFlowControl && !com.xoffIgnored) {
     while (com.xoffReceived && (UartIn(kModemStatus) & kMsrDcd)) {
       if (!budget.Wait()) {
         com.xoffReceived = false;
@@ -217,12 +210,12 @@ void ComSendChar(uint8_t ch) {
 }
 
 void ComReceiveInterrupt() {
-  if ((UartIn(kInterruptId) & 0x07) == kIirReceivedData) {
+  if ((UartIn(kInterruptId) & kIirSourceMask) == kIirReceivedData) {
     do {
       const uint8_t byte = UartIn(kData);
-      if (session.xonXoffFlowControl && byte == kXoff) {
+      if (com.xonXoffFlowControl && byte == kXoff) {
         com.xoffReceived = true;
-      } else if (session.xonXoffFlowControl && byte == kXon) {
+      } else if (com.xonXoffFlowControl && byte == kXon) {
         com.xoffReceived = false;
       } else {
         com.xoffReceived = false;

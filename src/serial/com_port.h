@@ -9,8 +9,17 @@
 inline constexpr uint16_t kRingSize = 1024;
 inline constexpr int kSendBudgetTicks = 2160;  // about two minutes of BIOS ticks
 
+// What the door's configuration asks of the port, handed over by ComOpen's caller.
+struct ComOptions {
+  int16_t irq = 0;  // 0: the port's standard line
+  bool ctsFlowControl = true;
+  bool xonXoffFlowControl = true;
+};
+
 struct ComPort {
   bool open = false;
+  bool ctsFlowControl = true;
+  bool xonXoffFlowControl = true;
   uint16_t basePort = 0;
   uint16_t vector = 0;
   uint16_t irqMask = 0;
@@ -28,7 +37,7 @@ struct ComPort {
 
 extern ComPort com;
 
-void ComOpen(int16_t port);
+void ComOpen(int16_t port, const ComOptions& options = {});
 void ComClose();
 void ComSetFifo(int16_t level);
 void ComSetBaud(int32_t rate);

@@ -1,12 +1,13 @@
 #include "terminal/output.h"
 
 #include "door/session.h"
-#include "input/status_line.h"
 #include "pc/machine.h"
 #include "serial/com_port.h"
 #include "terminal/ansi_emulator.h"
 
 namespace {
+
+ClearScreenHook clearScreenHook = nullptr;
 
 bool RemoteSession() {
   return session.baudRate != 0;
@@ -76,7 +77,11 @@ int16_t DoorBackColor() {
 
 void DoorClearScreen() {
   DoorWrite(session.ansiEnabled ? "\x1B[2J" : "\x0C");
-  StatusLine(false);
+  if (clearScreenHook) clearScreenHook();
+}
+
+void SetClearScreenHook(ClearScreenHook hook) {
+  clearScreenHook = hook;
 }
 
 void DoorGotoXY(int16_t column, int16_t row) {

@@ -10,6 +10,10 @@ void DoorSetColor(int16_t fore, int16_t back);
 int16_t DoorForeColor();
 int16_t DoorBackColor();
 void DoorClearScreen();
+// What a clear of the door's screen redraws besides (the status line): set once at start-up, so
+// that the output path knows nothing of the layers above it.
+using ClearScreenHook = void (*)();
+void SetClearScreenHook(ClearScreenHook hook);
 void DoorGotoXY(int16_t column, int16_t row);
 void LocalWrite(const std::string& text);
 void LocalSetColor(int16_t fore, int16_t back);

@@ -2,9 +2,9 @@
 // the door reads them.
 #include <filesystem>
 
-#include "door/config.h"
 #include "dropfile/door32_sys.h"
 #include "dropfile/drop_file_test.h"
+#include "start/config.h"
 
 namespace {
 

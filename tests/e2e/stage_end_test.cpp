@@ -64,6 +64,9 @@ TEST_P(SessionEnd, EndsTheDoorAtOnceWithCodeZeroAndTheFileAsItWas) {
   DoorProcess door(OnListenLine(dir, port));
   const int caller = ConnectTo(port);
   ASSERT_GE(caller, 0);
+  // The door is at its title only for a moment: a hang-up there comes right after the call.
+  const bool hangUpAtTheTitle = GetParam().stage == Stage::kTitle && GetParam().end == End::kHangUp;
+  if (hangUpAtTheTitle) shutdown(caller, SHUT_WR);
   Transcript seen(caller);
   GoTo(GetParam().stage, caller, seen);
 

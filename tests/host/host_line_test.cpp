@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "e2e/door_process.h"
@@ -38,7 +40,7 @@ void Send(HostLine& line, const std::string& bytes) {
 // The modelled PC's clock is the one the line measures a full line by.
 class SocketLine : public ::testing::Test {
  protected:
-  explicit SocketLine(bool telnet = false) {
+  explicit SocketLine(bool telnet = false, CharsetSetting charset = CharsetSetting::kCp437) {
     pc::Machine::MakeCurrent(&machine_);
     InstallSignalHandlers();
     socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
@@ -46,6 +48,7 @@ class SocketLine : public ::testing::Test {
     form.kind = LineKind::kFd;
     form.fd = fds_[0];
     form.telnet = telnet;
+    form.charset = charset;
     form.text = "fd:" + std::to_string(fds_[0]);
     line_ = std::make_unique<HostLine>(form, "SCRIVLET_COM1", context_);
   }
@@ -200,6 +203,23 @@ TEST_F(SocketLine, CallerWhoReadsSlowlyKeepsTheLine) {
   host_.now += HostLine::kFullLineLimitMs - 1;
   EXPECT_FALSE(line_->TransmitterReady());
   EXPECT_TRUE(line_->Carrier());
+}
+
+class AskingLine : public SocketLine {
+ protected:
+  AskingLine() : SocketLine(false, CharsetSetting::kAuto) {}
+};
+
+// The door ends at its next wait: the question must not hold the signal up, nor lose it.
+TEST_F(AskingLine, ASignalEndsTheCharsetQuestionAndIsLeftForTheDoor) {
+  line_->Open();
+  std::raise(SIGTERM);
+  const auto start = std::chrono::steady_clock::now();
+  line_->LearnCaller();
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_LT(took, std::chrono::milliseconds(CallerCharset::kAnswerTimeoutMs / 2));
+  EXPECT_EQ(TakeTerminateRequest(), SIGTERM);
+  TakeWakeUps();
 }
 
 class TelnetLine : public SocketLine {
@@ -441,6 +461,15 @@ TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
   const LineFormResult parsed =
       ParseLineForm("SCRIVLET_COM1", ("listen:" + std::to_string(port)).c_str());
   HostLine line(*parsed.form, "SCRIVLET_COM1", context);
+  // The host's wait, for this line alone.
+  context.waitUntil = [&line](const std::function<bool()>& done) {
+    while (!done()) {
+      WaitSet set;
+      line.AddWaits(set, false);
+      WaitOnce(set, -1);
+      line.Serve(set);
+    }
+  };
   int caller = -1;
   std::thread dialler([&] { caller = e2e::ConnectTo(port); });
   line.Open();
@@ -457,39 +486,6 @@ TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
   EXPECT_EQ(got, "k");
   line.Finish(100);
   close(caller);
-}
-
-// The sysop's keys while a listen: line waits: only the one that ends the door ends the wait.
-TEST(ListenLine, TheSysopsQuitKeyEndsTheWaitAndOtherKeysDoNot) {
-  InstallSignalHandlers();
-  const int port = e2e::FreePort();
-  int keys[2];
-  ASSERT_EQ(pipe2(keys, O_CLOEXEC), 0);
-  std::string read;
-  OpenContext context;
-  context.sysopKeysFd = keys[0];
-  context.sysopEnds = [&] {
-    read += ReadAvailable(keys[0], 0);
-    return read.back() == 'Q';
-  };
-  const LineFormResult parsed =
-      ParseLineForm("SCRIVLET_COM1", ("listen:" + std::to_string(port)).c_str());
-
-  WriteAll(keys[1], "x");
-  int caller = -1;
-  std::thread dialler([&] {
-    usleep(100'000);
-    caller = e2e::ConnectTo(port);
-  });
-  EXPECT_NO_THROW(OpenLineDevice(*parsed.form, context));
-  dialler.join();
-  EXPECT_EQ(read, "x");
-  close(caller);
-
-  WriteAll(keys[1], "Q");
-  EXPECT_THROW(OpenLineDevice(*parsed.form, context), OpenInterrupted);
-  close(keys[0]);
-  close(keys[1]);
 }
 
 }  // namespace

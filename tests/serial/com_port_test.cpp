@@ -66,10 +66,9 @@ class ComIrqTest : public ComPortTest, public ::testing::WithParamInterface<IrqC
 
 TEST_P(ComIrqTest, OpensOnItsLineAndEndsEachInterruptInOrder) {
   const IrqCase& c = GetParam();
-  session.irqOverride = c.irq;
   if (c.irq != 0) machine.WireComIrq(c.port, c.irq);
   const pc::InterruptHandler before = machine.cpu.vectors[c.vector];
-  ComOpen(c.port);
+  ComOpen(c.port, {.irq = c.irq});
   EXPECT_EQ(com.basePort, c.base);
   EXPECT_EQ(machine.cpu.vectors[c.vector], ComReceiveInterrupt);
   EXPECT_EQ(com.savedVector, before);

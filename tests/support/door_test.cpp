@@ -6,9 +6,11 @@
 #include <sstream>
 
 #include "app/program_state.h"
+#include "start/startup.h"
 
 DoorTest::DoorTest() {
   ResetProgramState();
+  InstallOutputHooks();  // as the door's start-up does
   pc::Machine::MakeCurrent(&machine);
   for (int number = 1; number <= 4; ++number)
     machine.ConnectCom(number, &peers[number - 1]);

@@ -1,6 +1,5 @@
-#include "door/startup.h"
+#include "start/startup.h"
 
-#include "door/config.h"
 #include "door/fatal.h"
 #include "door/multitasker.h"
 #include "door/session.h"
@@ -9,6 +8,7 @@
 #include "pc/line_services.h"
 #include "pc/machine.h"
 #include "serial/com_port.h"
+#include "start/config.h"
 #include "terminal/output.h"
 
 namespace {
@@ -36,11 +36,16 @@ void RecordTimeOfEntry() {
 
 }  // namespace
 
+void InstallOutputHooks() {
+  SetClearScreenHook([] { StatusLine(false); });
+}
+
 std::string FirstWord(const std::string& name) {
   return name.substr(0, name.find(' '));
 }
 
 void DoorInit() {
+  InstallOutputHooks();
   session.multitasker = DetectMultitasker();
   pc::AddExitProc(DoorExit);
   if (MonochromeMode()) session.videoSegment = kMonochromeSegment;
@@ -49,7 +54,8 @@ void DoorInit() {
   TakeIrqOverride();
   if (session.lineHandle >= 0)
     pc::HandOverComLine(session.comPort, {session.lineHandle, session.lineHandoverSerial});
-  ComOpen(session.comPort);
+  ComOpen(session.comPort,
+          {session.irqOverride, session.ctsFlowControl, session.xonXoffFlowControl});
   ComSetParams(session.lockedBaud != 0 ? session.lockedBaud : session.baudRate, 8, 0, 1);
   if (session.baudRate != 0 && session.ansiEnabled) pc::LearnComCaller(session.comPort);
   RecordTimeOfEntry();

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/console_protocol.h"
+#include "host/console/console_protocol.h"
 
 namespace console {
 

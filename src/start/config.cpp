@@ -1,4 +1,4 @@
-#include "door/config.h"
+#include "start/config.h"
 
 #include <array>
 #include <string>

@@ -2,13 +2,10 @@
 // The host's hook for sysop consoles: the socket comes up once the door knows its caller (the
 // node number names it), consoles wait with the host's other descriptors, and their keys go
 // to the PC's keyboard like the local sysop's.
-#include <poll.h>
-
 #include <functional>
 #include <string>
-#include <vector>
 
-#include "console/console_server.h"
+#include "host/console/console_server.h"
 #include "pc/machine.h"
 
 namespace console {
@@ -18,7 +15,7 @@ class DoorConsoles {
   // tell shows the sysop why there is no console socket.
   explicit DoorConsoles(std::function<void(const std::string&)> tell) : tell_(std::move(tell)) {}
 
-  void AddWaits(std::vector<pollfd>& fds) const { server_.AddWaits(fds); }
+  void AddWaits(host::WaitSet& set) const { server_.AddWaits(set); }
   void Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent);
   bool ShellAsked() const { return server_.ShellAsked(); }
   bool RunShell(const std::string& path) { return server_.RunShell(path); }

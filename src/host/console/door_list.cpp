@@ -1,11 +1,11 @@
-#include "console/door_list.h"
+#include "host/console/door_list.h"
 
 #include <cstdio>
 #include <iostream>
 
-#include "console/console_connection.h"
-#include "console/door_finder.h"
-#include "console/run_directory.h"
+#include "host/console/console_connection.h"
+#include "host/console/door_finder.h"
+#include "host/console/run_directory.h"
 #include "host/cp437.h"
 
 namespace console {

@@ -1,4 +1,4 @@
-#include "console/console_protocol.h"
+#include "host/console/console_protocol.h"
 
 namespace console {
 

@@ -1,6 +1,5 @@
-#include "console/console_attach.h"
+#include "host/console/console_attach.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,9 +8,10 @@
 #include <cstring>
 #include <iostream>
 
-#include "console/console_connection.h"
-#include "console/door_finder.h"
+#include "host/console/console_connection.h"
+#include "host/console/door_finder.h"
 #include "host/cp437.h"
+#include "host/host_wait.h"
 #include "host/sysop_terminal.h"
 
 namespace console {
@@ -85,11 +85,14 @@ class Console {
     AnswerWaitingMessages(door);
     while (!ended_) {
       TellSize(door);
-      pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {door.fd(), POLLIN, 0}};
-      if (poll(fds, 2, -1) < 0) continue;
-      if (fds[0].revents & (POLLHUP | POLLERR)) Leave("");
-      if (fds[0].revents & POLLIN) shell_.running() ? TypeIntoShell(door) : TakeKeys(door);
-      if (fds[1].revents) TakeDoorMessages(door);
+      host::WaitSet set;
+      set.Add(STDIN_FILENO, POLLIN);
+      set.Add(door.fd(), POLLIN);
+      host::WaitOnce(set, -1);
+      const short keys = set.Ready(STDIN_FILENO);
+      if (keys & (POLLHUP | POLLERR)) Leave("");
+      if (keys & POLLIN) shell_.running() ? TypeIntoShell(door) : TakeKeys(door);
+      if (set.Ready(door.fd())) TakeDoorMessages(door);
     }
     shell_.End();
     terminal_.Stop(mirror_.screen());

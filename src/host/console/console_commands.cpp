@@ -1,9 +1,9 @@
-#include "console/console_commands.h"
+#include "host/console/console_commands.h"
 
 #include <iostream>
 
-#include "console/console_attach.h"
-#include "console/door_list.h"
+#include "host/console/console_attach.h"
+#include "host/console/door_list.h"
 
 namespace console {
 

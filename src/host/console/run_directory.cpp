@@ -1,4 +1,4 @@
-#include "console/run_directory.h"
+#include "host/console/run_directory.h"
 
 #include <dirent.h>
 #include <sys/stat.h>

@@ -1,11 +1,11 @@
-#include "console/door_finder.h"
+#include "host/console/door_finder.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 
-#include "console/console_socket.h"
-#include "console/run_directory.h"
+#include "host/console/console_socket.h"
+#include "host/console/run_directory.h"
 
 namespace console {
 

@@ -3,7 +3,7 @@
 // console's typing and size given to it. The door waits for it as for the local shell.
 #include <string>
 
-#include "console/console_protocol.h"
+#include "host/console/console_protocol.h"
 
 namespace console {
 

@@ -1,4 +1,4 @@
-#include "console/console_socket.h"
+#include "host/console/console_socket.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "console/door_consoles.h"
+#include "host/console/door_consoles.h"
 
 #include "door/session.h"
 #include "input/session_clock.h"

@@ -3,7 +3,6 @@
 // peer checked, the screen sent as it changes and the console's keys taken as the sysop's.
 // Nothing here blocks: a console that cannot keep up gets the newest screen once it has taken
 // the last one, and one that takes nothing for kStallLimitMs is dropped.
-#include <poll.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -11,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "console/console_protocol.h"
+#include "host/console/console_protocol.h"
+#include "host/host_wait.h"
 #include "pc/text_screen.h"
 
 namespace console {
@@ -36,7 +36,7 @@ class ConsoleServer {
   bool listening() const { return listenFd_ >= 0; }
   const std::string& path() const { return path_; }
 
-  void AddWaits(std::vector<pollfd>& fds) const;
+  void AddWaits(host::WaitSet& set) const;
   // Takes new consoles and their keys, and sends what is due. evenIfRecent: the door waits, so
   // a change goes out now rather than with the next frame.
   void Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,

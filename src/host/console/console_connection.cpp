@@ -1,6 +1,5 @@
-#include "console/console_connection.h"
+#include "host/console/console_connection.h"
 
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -8,8 +7,9 @@
 #include <chrono>
 #include <cstring>
 
-#include "console/console_socket.h"
+#include "host/console/console_socket.h"
 #include "host/cp437.h"
+#include "host/host_wait.h"
 
 namespace console {
 
@@ -18,6 +18,15 @@ namespace {
 std::string WhyClosedAtOnce() {
   return "the door closed the connection at once (it takes consoles only from its own user "
          "and root)";
+}
+
+// Whether the door has sent something (or closed) within timeoutMs. A signal ends the wait as
+// the door's silence would.
+bool ReadyWithin(int fd, int timeoutMs) {
+  host::WaitSet set;
+  set.Add(fd, POLLIN);
+  host::WaitOnce(set, timeoutMs);
+  return set.Ready(fd);
 }
 
 }  // namespace
@@ -47,8 +56,7 @@ std::optional<Frame> ConsoleConnection::WaitForFrame(int timeoutMs) {
     if (std::optional<Frame> frame = Next()) return frame;
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd wait{fd_, POLLIN, 0};
-    if (broken() || left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0 ||
+    if (broken() || left.count() <= 0 || !ReadyWithin(fd_, static_cast<int>(left.count())) ||
         !Receive())
       return Next();
   }

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "door/session.h"
-#include "door/startup.h"
+#include "start/startup.h"
 #include "support/door_test.h"
 
 namespace {

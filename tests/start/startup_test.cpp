@@ -1,4 +1,4 @@
-#include "door/startup.h"
+#include "start/startup.h"
 
 #include <gtest/gtest.h>
 

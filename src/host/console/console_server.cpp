@@ -1,4 +1,4 @@
-#include "console/console_server.h"
+#include "host/console/console_server.h"
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstring>
 
-#include "console/console_shell.h"
-#include "console/console_socket.h"
-#include "console/run_directory.h"
-#include "console/steady_time.h"
+#include "host/console/console_shell.h"
+#include "host/console/console_socket.h"
+#include "host/console/run_directory.h"
+#include "host/console/steady_time.h"
 #include "pc/keyboard.h"
 
 namespace console {
@@ -76,26 +76,22 @@ void ConsoleServer::RemoveSocket() {
     unlink(path_.c_str());
 }
 
-void ConsoleServer::AddWaits(std::vector<pollfd>& fds) const {
+void ConsoleServer::AddWaits(host::WaitSet& set) const {
   if (!listening()) return;
-  fds.push_back({listenFd_, POLLIN, 0});
+  set.Add(listenFd_, POLLIN);
   for (const Console& console : consoles_)
-    fds.push_back(
-        {console.fd, static_cast<short>(POLLIN | (console.out.empty() ? 0 : POLLOUT)), 0});
+    set.Add(console.fd, static_cast<short>(POLLIN | (console.out.empty() ? 0 : POLLOUT)));
 }
 
 void ConsoleServer::Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,
                           const PressKey& press, const Facts& facts) {
   if (!listening()) return;
-  // One look at every socket at once: a door that waits wakes often, mostly for nothing here.
-  std::vector<pollfd> fds;
-  AddWaits(fds);
-  poll(fds.data(), fds.size(), 0);
-  if (fds.front().revents) Accept();
-  for (std::size_t index = 0; index < consoles_.size(); ++index) {
-    Console& console = consoles_[index];
-    const bool known = index + 1 < fds.size();
-    if (!known || fds[index + 1].revents & (POLLIN | POLLHUP | POLLERR))
+  // A look at each socket before it is read: a door that waits wakes often, mostly for nothing
+  // here. A look, not a pass of WaitOnce, which would take a signal's wake-up from the host's
+  // own wait.
+  if (host::PollNow(listenFd_, POLLIN)) Accept();
+  for (Console& console : consoles_) {
+    if (host::PollNow(console.fd, POLLIN) & (POLLIN | POLLHUP | POLLERR))
       Read(console, press, facts);
     Update(console, screen, cursorHidden, evenIfRecent);
     if (!console.out.empty()) Write(console);
@@ -276,10 +272,10 @@ void ConsoleServer::Finish(const pc::TextScreen& screen, bool cursorHidden,
   // A bounded wait for the last words to go out; a console that does not take them loses them.
   const int64_t until = SteadyMs() + kEndFlushMs;
   while (!consoles_.empty() && SteadyMs() < until) {
-    std::vector<pollfd> fds;
+    host::WaitSet set;
     for (const Console& console : consoles_)
-      fds.push_back({console.fd, POLLOUT, 0});
-    poll(fds.data(), fds.size(), static_cast<int>(until - SteadyMs()));
+      set.Add(console.fd, POLLOUT);
+    host::WaitOnce(set, static_cast<int>(std::max<int64_t>(0, until - SteadyMs())));
     for (Console& console : consoles_)
       Write(console);
     DropClosed();

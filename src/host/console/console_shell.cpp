@@ -1,7 +1,6 @@
-#include "console/console_shell.h"
+#include "host/console/console_shell.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -12,7 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "console/steady_time.h"
+#include "host/console/steady_time.h"
+#include "host/host_wait.h"
 
 namespace console {
 
@@ -57,7 +57,8 @@ int WaitForShell(pid_t child) {
       waitpid(child, &status, 0);
       break;
     }
-    usleep(10000);
+    host::WaitSet nothing;
+    host::WaitOnce(nothing, 10);
   }
   return status;
 }
@@ -72,12 +73,13 @@ class Relay {
     lastProgressMs_ = SteadyMs();
     for (;;) {
       const bool roomForOutput = link_.out.size() < kMostQueued;
-      pollfd fds[2] = {
-          {master_, static_cast<short>(roomForOutput ? POLLIN : 0), 0},
-          {link_.fd, static_cast<short>(POLLIN | (link_.out.empty() ? 0 : POLLOUT)), 0}};
-      if (poll(fds, 2, 1000) < 0 && errno != EINTR) return true;
-      if ((fds[0].revents & (POLLIN | POLLHUP | POLLERR)) && !FromShell()) return !Flush(true);
-      if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && !FromConsole()) return true;
+      host::WaitSet set;
+      set.Add(master_, static_cast<short>(roomForOutput ? POLLIN : 0));
+      set.Add(link_.fd, static_cast<short>(POLLIN | (link_.out.empty() ? 0 : POLLOUT)));
+      // A signal only wakes the wait: the door answers it once the shell has ended.
+      host::WaitOnce(set, 1000);
+      if ((set.Ready(master_) & (POLLIN | POLLHUP | POLLERR)) && !FromShell()) return !Flush(true);
+      if ((set.Ready(link_.fd) & (POLLIN | POLLHUP | POLLERR)) && !FromConsole()) return true;
       if (!Flush(false)) return true;
     }
   }
@@ -139,8 +141,9 @@ class Relay {
       } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
         return false;
       } else if (finalWait && !link_.out.empty()) {
-        pollfd wait{link_.fd, POLLOUT, 0};
-        poll(&wait, 1, 100);
+        host::WaitSet set;
+        set.Add(link_.fd, POLLOUT);
+        host::WaitOnce(set, 100);
       }
     } while (finalWait && !link_.out.empty() && SteadyMs() < until);
     return link_.out.empty() || SteadyMs() - lastProgressMs_ <= stallLimitMs_;
