@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -245,10 +246,18 @@ int ListenOnLoopback(int& port) {
   return fd;
 }
 
+// Below the range the kernel hands out to outgoing connections, so that no test's caller takes
+// the port before the door listens on it.
 int FreePort() {
-  int port = 0;
-  close(ListenOnLoopback(port));
-  return port;
+  static std::mt19937 random(static_cast<unsigned>(getpid()));
+  for (;;) {
+    const int port = 20'000 + static_cast<int>(random() % 12'000);
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = Loopback(port);
+    const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    if (free) return port;
+  }
 }
 
 int ConnectTo(int port, int timeoutMs) {
