@@ -59,6 +59,7 @@ void Machine::MakeCurrent(Machine* machine) {
 void Machine::WireComIrq(int number, int irq) {
   RaiseComLine(number, false);
   comIrq_[number - 1] = irq;
+  RaiseComLine(number, Com(number).irqRaised());  // the UART's output now reaches this line
 }
 
 void Machine::RaiseComLine(int number, bool raised) {
@@ -84,7 +85,7 @@ bool Machine::PumpLines() {
 
 void Machine::DeliverInterrupts() {
   if (NowMs() > linesPumpedAtMs_) PumpLines();
-  while (cpu.interruptFlag && !cpu.inInterrupt) {
+  while (cpu.interruptFlag && !cpu.inInterrupt && pics.anyLineRaised()) {
     std::optional<uint8_t> vector = pics.Acknowledge();
     if (!vector) return;
     InterruptHandler handler = cpu.vectors[*vector];

@@ -21,6 +21,7 @@ class Pic8259 : public PortDevice {
   void Acknowledge(int irq) { inService_ |= static_cast<uint8_t>(1u << irq); }
 
   uint8_t mask() const { return mask_; }
+  bool anyLineRaised() const { return lines_ != 0; }
   uint8_t inService() const { return inService_; }
 
  private:
@@ -39,6 +40,8 @@ class InterruptControllers {
   static constexpr int kCascadeIrq = 2;
 
   void SetLine(int irq, bool raised);
+  // Nothing can be pending while no line is raised: the CPU's check between calls costs nothing.
+  bool anyLineRaised() const { return master.anyLineRaised() || slave.anyLineRaised(); }
   // Takes the next interrupt as the CPU would (the in-service bits are set) and gives its vector.
   std::optional<uint8_t> Acknowledge();
 

@@ -143,7 +143,12 @@ void Uart16550::Pump() {
 }
 
 void Uart16550::UpdateIrq() {
-  irqChanged_((mcr_ & kMcrOut2) && ActiveSources() != 0);
+  // Only a change is news to the interrupt controller; the driver writes the modem control
+  // register for every byte it sends.
+  const bool raised = (mcr_ & kMcrOut2) && ActiveSources() != 0;
+  if (raised == irqRaised_) return;
+  irqRaised_ = raised;
+  irqChanged_(raised);
 }
 
 }  // namespace pc

@@ -34,6 +34,7 @@ class Uart16550 : public PortDevice {
   uint16_t divisor() const { return divisor_; }
   bool fifoEnabled() const { return fcr_ & 0x01; }
   int receiveCount() const { return static_cast<int>(rx_.size()); }
+  bool irqRaised() const { return irqRaised_; }
 
  private:
   int Capacity() const { return fifoEnabled() ? kFifoSize : 1; }
@@ -55,6 +56,7 @@ class Uart16550 : public PortDevice {
   void WriteLineControl(uint8_t value);
 
   std::function<void(bool)> irqChanged_;
+  bool irqRaised_ = false;
   SerialLine* line_ = nullptr;
   std::deque<uint8_t> rx_;
   uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0, fcr_ = 0, scratch_ = 0;
