@@ -76,10 +76,6 @@ uint16_t BiosTickWord() {
   return ticks;
 }
 
-TextScreen& Console() {
-  return Machine::Current().screen;
-}
-
 bool KeyPressed() {
   Machine& machine = Machine::Current();
   machine.DeliverInterrupts();

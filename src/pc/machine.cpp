@@ -6,8 +6,6 @@ namespace pc {
 
 namespace {
 
-Machine* current = nullptr;
-
 // The BIOS's own handler of an IRQ nobody claimed: it just ends the interrupt.
 void BiosDefaultIrq() {
   Machine& machine = Machine::Current();
@@ -44,16 +42,15 @@ Machine::Machine(Host& hostToUse) : host(hostToUse) {
 }
 
 Machine::~Machine() {
-  if (current == this) current = nullptr;
+  if (current_ == this) current_ = nullptr;
 }
 
-Machine& Machine::Current() {
-  if (!current) throw std::logic_error("no modelled PC is running");
-  return *current;
+void Machine::NoMachineRunning() {
+  throw std::logic_error("no modelled PC is running");
 }
 
 void Machine::MakeCurrent(Machine* machine) {
-  current = machine;
+  current_ = machine;
 }
 
 void Machine::WireComIrq(int number, int irq) {

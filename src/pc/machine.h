@@ -36,7 +36,11 @@ class Machine {
   Machine& operator=(const Machine&) = delete;
 
   // The machine that the door's calls reach.
-  static Machine& Current();
+  // Inline: the door reaches the PC on every byte it writes.
+  static Machine& Current() {
+    if (!current_) NoMachineRunning();
+    return *current_;
+  }
   static void MakeCurrent(Machine* machine);
 
   Host& host;
@@ -87,6 +91,7 @@ class Machine {
   static constexpr int64_t kUntickedIdleMs = 1000;
 
  private:
+  [[noreturn]] static void NoMachineRunning();
   void RaiseComLine(int number, bool raised);
   // True when a UART took a byte from its line.
   bool PumpLines();
@@ -97,6 +102,7 @@ class Machine {
   std::array<bool, 4> comLine_{};
   std::array<uint8_t, TextScreen::kBytes> absentVideoMemory_{};
   std::vector<std::pair<uint8_t, InterruptHandler>> swappedVectors_;
+  static inline Machine* current_ = nullptr;
   int pollStreak_ = 0;
   bool ticksWatched_ = false;
   bool inputTaken_ = false;
@@ -121,7 +127,9 @@ void HaltWithIdleSignature();
 // The BIOS tick word at 0040:006C.
 uint16_t BiosTickWord();
 
-TextScreen& Console();
+inline TextScreen& Console() {
+  return Machine::Current().screen;
+}
 bool KeyPressed();
 uint8_t ReadKey();  // waits for a key
 // The console's line input with echo and its own editing (for the local logon). Ctrl-C breaks

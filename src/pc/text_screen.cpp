@@ -93,16 +93,7 @@ void TextScreen::LineFeed() {
     ScrollUp();
 }
 
-void TextScreen::Put(uint8_t ch) {
-  memory_[Offset(cursorX_, cursorY_)] = ch;
-  memory_[Offset(cursorX_, cursorY_) + 1] = localAttr;
-  if (++cursorX_ > windowX2_) {
-    cursorX_ = windowX1_;
-    LineFeed();
-  }
-}
-
-void TextScreen::Write(uint8_t ch) {
+void TextScreen::WriteControl(uint8_t ch) {
   switch (ch) {
     case 7:
       ++bells_;

@@ -31,7 +31,12 @@ class TextScreen {
   void GotoXY(int x, int y);  // a target outside the window is ignored
   void ClrScr();
   void ClrEol();
-  void Write(uint8_t ch);
+  // Inline for the glyphs, which are most of what the door writes.
+  void Write(uint8_t ch) {
+    if (ch < 0x20) return WriteControl(ch);
+    Put(ch);
+    Touch();
+  }
   void Write(const std::string& text) {
     for (unsigned char ch : text)
       Write(ch);
@@ -55,7 +60,17 @@ class TextScreen {
 
  private:
   static int Offset(int column, int row) { return (row - 1) * kColumns * 2 + (column - 1) * 2; }
-  void Put(uint8_t ch);
+  void Put(uint8_t ch) {
+    const uint8_t attr = localAttr;  // read before the stores, which may alias it
+    uint8_t* cell = &memory_[Offset(cursorX_, cursorY_)];
+    cell[0] = ch;
+    cell[1] = attr;
+    if (++cursorX_ > windowX2_) {
+      cursorX_ = windowX1_;
+      LineFeed();
+    }
+  }
+  void WriteControl(uint8_t ch);
   void LineFeed();
   void ScrollUp();
   void FillRow(int row, int fromColumn, int toColumn);

@@ -225,3 +225,8 @@ void AnsiPutChar(uint8_t ch) {
       InParameters(ch);
   }
 }
+
+void AnsiPutText(std::string_view text) {
+  for (unsigned char ch : text)
+    AnsiPutChar(ch);
+}

@@ -29,6 +29,8 @@ struct AnsiParser {
 extern AnsiParser ansi;
 
 void AnsiPutChar(uint8_t ch);
+// The same for every byte of a text, in one call: the output path's way in.
+void AnsiPutText(std::string_view text);
 // Returns the text without its leading decimal digits and sets value to their number
 // (16-bit, wrapping); no digits give 0 and the text unchanged.
 std::string_view ParseLeadingNumber(std::string_view text, int16_t& value);

@@ -20,8 +20,7 @@ uint8_t Attribute(int16_t fore, int16_t back) {
 }  // namespace
 
 void LocalWrite(const std::string& text) {
-  for (unsigned char ch : text)
-    AnsiPutChar(ch);
+  AnsiPutText(text);
 }
 
 void ComSendString(const std::string& text) {
