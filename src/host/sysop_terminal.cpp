@@ -39,11 +39,15 @@ int LastRowInUse(const pc::TextScreen& screen) {
 
 }  // namespace
 
-void PaintScreen(WINDOW* window, const pc::TextScreen& screen, Palette palette) {
+void PaintScreen(WINDOW* window, const pc::TextScreen& screen, Palette palette,
+                 const uint8_t* painted) {
   // A window of 24 rows shows the text rows and the first status row.
   const int rows = std::min(pc::TextScreen::kRows, getmaxy(window));
+  const uint8_t* memory = screen.memory();
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= pc::TextScreen::kColumns; ++column) {
+      const int offset = ((row - 1) * pc::TextScreen::kColumns + column - 1) * 2;
+      if (painted && std::memcmp(painted + offset, memory + offset, 2) == 0) continue;
       const CellStyle style = StyleFor(screen.AttrAt(column, row), palette);
       const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(screen.CharAt(column, row))),
                                 L'\0'};
@@ -130,12 +134,19 @@ void SysopTerminal::Draw(const pc::TextScreen& screen, bool cursorHidden) {
   if (!changed) return;
   drawnVersion_ = screen.version();
   drawnCursorHidden_ = cursorHidden;
-  if (redrawAll_) clearok(curscr, TRUE);
+  if (redrawAll_) {
+    clearok(curscr, TRUE);
+    paintedValid_ = false;
+  }
   redrawAll_ = false;
   if (TooSmall()) {
     ShowSizeMessage();
+    paintedValid_ = false;
   } else {
-    PaintScreen(stdscr, screen, palette_);
+    // Only the cells that changed since the last paint are handed to ncurses.
+    PaintScreen(stdscr, screen, palette_, paintedValid_ ? painted_.data() : nullptr);
+    std::memcpy(painted_.data(), screen.memory(), painted_.size());
+    paintedValid_ = true;
     if (!heldNotice_.empty()) PutNotice(heldNotice_);
     const bool cursorShown = !cursorHidden && screen.cursorRow() <= LINES;
     if (cursorShown) move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
@@ -157,6 +168,7 @@ void SysopTerminal::HoldNotice(const std::string& text) {
 
 // On the last row the door's screen paints, so that its next change paints over it.
 void SysopTerminal::PutNotice(const std::string& text) {
+  paintedValid_ = false;  // the notice covers cells the next paint must put back
   attrset(A_REVERSE);
   mvaddstr(std::min(LINES, pc::TextScreen::kRows) - 1, 0,
            text.substr(0, static_cast<std::size_t>(COLS) - 1).c_str());

@@ -2,6 +2,7 @@
 // The sysop's terminal through ncurses: the PC's text screen drawn on it, its keys read as BIOS
 // key codes, handed back for a shell and left at exit as DOS leaves a screen.
 #include <curses.h>
+#include <array>
 
 #include <cstdint>
 #include <functional>
@@ -15,7 +16,10 @@
 namespace host {
 
 // Draws all 80x25 cells of the PC's screen into the window (no refresh).
-void PaintScreen(WINDOW* window, const pc::TextScreen& screen, Palette palette);
+// Paints the PC's screen into the window; with painted (the memory as painted last), only the
+// cells that differ from it.
+void PaintScreen(WINDOW* window, const pc::TextScreen& screen, Palette palette,
+                 const uint8_t* painted = nullptr);
 // The screen as text with colour sequences, rows 1 to the last one in use, for the terminal
 // after the program has ended.
 void WriteLastScreen(std::ostream& out, const pc::TextScreen& screen);
@@ -61,6 +65,8 @@ class SysopTerminal {
   int drawnBells_ = 0;
   bool drawnCursorHidden_ = false;
   bool redrawAll_ = true;
+  std::array<uint8_t, pc::TextScreen::kBytes> painted_{};
+  bool paintedValid_ = false;
   std::string heldNotice_;
 };
 
