@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "host/steady_time.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -261,9 +262,7 @@ bool HostLine::Carrier() {
   // the last byte must show there, or the door waits out the inactivity limit. The driver also
   // reads the modem status for every byte it sends: the line looks again only once the UART has
   // taken what it had, or a millisecond on.
-  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
+  const int64_t now = SteadyMs();
   if (drained_ && (!drainedAtCheck_ || now != hangupCheckedAtMs_)) {
     hangupCheckedAtMs_ = now;
     drainedAtCheck_ = true;

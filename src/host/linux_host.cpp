@@ -182,8 +182,6 @@ void LinuxHost::PollInput() {
   Settle(false);
   AnswerSignals();
   FlushLines();
-  for (HostLine* line : lines_)
-    line->CheckHangup();
   ServeConsoles(false);
   if (!SysopSeesScreen()) return;
   terminal_.ReadKeys();

@@ -11,7 +11,7 @@
 #include "host/console/console_shell.h"
 #include "host/console/console_socket.h"
 #include "host/console/run_directory.h"
-#include "host/console/steady_time.h"
+#include "host/steady_time.h"
 #include "pc/keyboard.h"
 
 namespace console {
@@ -222,7 +222,7 @@ void ConsoleServer::Update(Console& console, const pc::TextScreen& screen, bool 
   if (!console.attached || console.closed || !console.out.empty()) return;
   const bool changed = !console.screenSent || screen.version() != console.sentVersion ||
                        cursorHidden != console.sentCursorHidden;
-  const int64_t now = SteadyMs();
+  const int64_t now = host::SteadyMs();
   if (!changed || (!evenIfRecent && now - console.sentAtMs < kUpdateIntervalMs)) return;
   Queue(console, EncodeScreen(screen, cursorHidden));
   console.screenSent = true;
@@ -232,7 +232,7 @@ void ConsoleServer::Update(Console& console, const pc::TextScreen& screen, bool 
 }
 
 void ConsoleServer::Queue(Console& console, const std::string& message) {
-  if (console.out.empty()) console.waitingSinceMs = SteadyMs();
+  if (console.out.empty()) console.waitingSinceMs = host::SteadyMs();
   console.out += message;
 }
 
@@ -246,10 +246,10 @@ void ConsoleServer::Write(Console& console) {
       return;
     }
     console.out.erase(0, static_cast<std::size_t>(sent));
-    console.waitingSinceMs = SteadyMs();
+    console.waitingSinceMs = host::SteadyMs();
   }
   if (console.out.empty() && console.closeWhenSent) console.closed = true;
-  if (!console.out.empty() && SteadyMs() - console.waitingSinceMs > kStallLimitMs)
+  if (!console.out.empty() && host::SteadyMs() - console.waitingSinceMs > kStallLimitMs)
     console.closed = true;
 }
 
@@ -270,12 +270,12 @@ void ConsoleServer::Finish(const pc::TextScreen& screen, bool cursorHidden,
     console.closeWhenSent = true;
   }
   // A bounded wait for the last words to go out; a console that does not take them loses them.
-  const int64_t until = SteadyMs() + kEndFlushMs;
-  while (!consoles_.empty() && SteadyMs() < until) {
+  const int64_t until = host::SteadyMs() + kEndFlushMs;
+  while (!consoles_.empty() && host::SteadyMs() < until) {
     host::WaitSet set;
     for (const Console& console : consoles_)
       set.Add(console.fd, POLLOUT);
-    host::WaitOnce(set, static_cast<int>(std::max<int64_t>(0, until - SteadyMs())));
+    host::WaitOnce(set, static_cast<int>(std::max<int64_t>(0, until - host::SteadyMs())));
     for (Console& console : consoles_)
       Write(console);
     DropClosed();

@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "host/console/steady_time.h"
 #include "host/host_wait.h"
+#include "host/steady_time.h"
 
 namespace console {
 
@@ -50,9 +50,9 @@ void SetSize(int master, ConsoleSize size) {
 // The shell's end; a shell still there after the hang-up is killed.
 int WaitForShell(pid_t child) {
   int status = 0;
-  const int64_t until = SteadyMs() + kHangupGraceMs;
+  const int64_t until = host::SteadyMs() + kHangupGraceMs;
   while (waitpid(child, &status, WNOHANG) == 0) {
-    if (SteadyMs() > until) {
+    if (host::SteadyMs() > until) {
       kill(-child, SIGKILL);
       waitpid(child, &status, 0);
       break;
@@ -70,7 +70,7 @@ class Relay {
 
   // Until the shell closes its terminal or the console goes: true when the console went.
   bool Run() {
-    lastProgressMs_ = SteadyMs();
+    lastProgressMs_ = host::SteadyMs();
     for (;;) {
       const bool roomForOutput = link_.out.size() < kMostQueued;
       host::WaitSet set;
@@ -131,13 +131,13 @@ class Relay {
   // Sends what is queued; false when the console has taken nothing for too long or is gone.
   // finalWait: the shell has ended, so the console gets a bounded time for the rest.
   bool Flush(bool finalWait) {
-    const int64_t until = SteadyMs() + (finalWait ? stallLimitMs_ : 0);
+    const int64_t until = host::SteadyMs() + (finalWait ? stallLimitMs_ : 0);
     do {
       const ssize_t sent =
           send(link_.fd, link_.out.data(), link_.out.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
       if (sent > 0) {
         link_.out.erase(0, static_cast<std::size_t>(sent));
-        lastProgressMs_ = SteadyMs();
+        lastProgressMs_ = host::SteadyMs();
       } else if (sent < 0 && errno != EAGAIN && errno != EINTR) {
         return false;
       } else if (finalWait && !link_.out.empty()) {
@@ -145,8 +145,8 @@ class Relay {
         set.Add(link_.fd, POLLOUT);
         host::WaitOnce(set, 100);
       }
-    } while (finalWait && !link_.out.empty() && SteadyMs() < until);
-    return link_.out.empty() || SteadyMs() - lastProgressMs_ <= stallLimitMs_;
+    } while (finalWait && !link_.out.empty() && host::SteadyMs() < until);
+    return link_.out.empty() || host::SteadyMs() - lastProgressMs_ <= stallLimitMs_;
   }
 
   int master_;

@@ -1,9 +1,9 @@
 #pragma once
-// Milliseconds of the monotonic clock, for the console's bounds in time.
+// Milliseconds of the monotonic clock, for the host's bounds in time.
 #include <chrono>
 #include <cstdint>
 
-namespace console {
+namespace host {
 
 inline int64_t SteadyMs() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -11,4 +11,4 @@ inline int64_t SteadyMs() {
       .count();
 }
 
-}  // namespace console
+}  // namespace host
