@@ -1,11 +1,21 @@
 """The built door in a scratch copy of examples/ with its caller on a local socket, for the
 measuring scripts beside this one."""
-import contextlib, os, shutil, socket, subprocess, tempfile, time
+import contextlib, os, shutil, socket, subprocess, sys, tempfile, time
 
 def cpu_seconds(pid):
     with open(f"/proc/{pid}/stat") as stat:
         fields = stat.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+def read_until(sock, text, timeout=5):
+    sock.settimeout(timeout)
+    data = b""
+    while text not in data:
+        chunk = sock.recv(65536)
+        if not chunk:
+            sys.exit(f"the door closed the line before {text!r}")
+        data += chunk
+    return data
 
 def read_until_quiet(sock, quiet):
     sock.settimeout(quiet)

@@ -9,15 +9,9 @@ console speaking the console protocol on the door's socket:
 import os, socket, statistics, struct, sys, time
 
 sys.dont_write_bytecode = True  # no cache files left beside the scripts
-from door_under_measure import (cpu_seconds, door_with_caller, ms_since, read_until_quiet,
-                                send_key)
+from door_under_measure import (cpu_seconds, door_with_caller, ms_since, read_until,
+                                read_until_quiet, send_key)
 
-def read_until(sock, text, timeout=5):
-    sock.settimeout(timeout)
-    data = b""
-    while text not in data:
-        data += sock.recv(65536)
-    return data
 
 class Console:
     def __init__(self, path):

@@ -7,18 +7,9 @@ Runs the built door in a scratch copy of examples/ with its caller on a local so
 import statistics, sys, time
 
 sys.dont_write_bytecode = True  # no cache files left beside the scripts
-from door_under_measure import (cpu_seconds, door_with_caller, ms_since, read_until_quiet,
-                                send_key)
+from door_under_measure import (cpu_seconds, door_with_caller, ms_since, read_until,
+                                read_until_quiet, send_key)
 
-def read_until(sock, text, timeout=5):
-    sock.settimeout(timeout)
-    data = b""
-    while text not in data:
-        chunk = sock.recv(65536)
-        if not chunk:
-            sys.exit(f"the door closed the line before {text!r}")
-        data += chunk
-    return data
 
 def main():
     with door_with_caller(sys.argv[1]) as (door, caller, _):
