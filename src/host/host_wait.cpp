@@ -6,21 +6,24 @@
 
 namespace host {
 
+std::size_t WaitSet::IndexOf(int fd) const {
+  return static_cast<std::size_t>(
+      std::find_if(fds_.begin(), fds_.end(), [fd](const pollfd& entry) { return entry.fd == fd; }) -
+      fds_.begin());
+}
+
 void WaitSet::Add(int fd, short events) {
   if (fd < 0) return;
-  const auto found =
-      std::find_if(fds_.begin(), fds_.end(), [fd](const pollfd& entry) { return entry.fd == fd; });
-  if (found != fds_.end())
-    found->events = static_cast<short>(found->events | events);
+  const std::size_t index = IndexOf(fd);
+  if (index < fds_.size())
+    fds_[index].events = static_cast<short>(fds_[index].events | events);
   else
     fds_.push_back({fd, events, 0});
 }
 
 short WaitSet::Ready(int fd) const {
-  if (fd < 0) return 0;
-  const auto found =
-      std::find_if(fds_.begin(), fds_.end(), [fd](const pollfd& entry) { return entry.fd == fd; });
-  return found == fds_.end() ? 0 : found->revents;
+  const std::size_t index = IndexOf(fd);
+  return index < fds_.size() ? fds_[index].revents : 0;
 }
 
 namespace {

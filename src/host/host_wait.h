@@ -5,6 +5,7 @@
 // so a new kind of descriptor is one more entry in a set.
 #include <poll.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace host {
@@ -21,6 +22,8 @@ class WaitSet {
 
  private:
   friend bool WaitOnce(WaitSet& set, int timeoutMs);
+  // Where fd stands in the set; the set's size when it is not there.
+  std::size_t IndexOf(int fd) const;
   std::vector<pollfd> fds_;
 };
 
