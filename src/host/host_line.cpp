@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 
-#include "host/steady_time.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -260,11 +259,9 @@ bool HostLine::Carrier() {
   if (state_ != State::kActive) return true;
   // The door looks at the carrier when a wait begins; a hang-up that came after the UART took
   // the last byte must show there, or the door waits out the inactivity limit. The driver also
-  // reads the modem status for every byte it sends: the line looks again only once the UART has
-  // taken what it had, or a millisecond on.
-  const int64_t now = SteadyMs();
-  if (drained_ && (!drainedAtCheck_ || now != hangupCheckedAtMs_)) {
-    hangupCheckedAtMs_ = now;
+  // reads the modem status for every byte it sends: the line looks once after the UART has
+  // taken what it had, and from then on each read of the UART's pump finds a hang-up.
+  if (drained_ && !drainedAtCheck_) {
     drainedAtCheck_ = true;
     CheckHangup();
   }
@@ -276,6 +273,9 @@ bool HostLine::ClearToSend() {
 }
 
 void HostLine::SetModemControl(bool dtr, bool rts) {
+  // The driver writes the modem control register for every byte it sends; a serial line's
+  // ioctl is only for a change.
+  if (dtr == dtr_ && rts == rts_) return;
   dtr_ = dtr;
   rts_ = rts;
   if (state_ == State::kActive) device_->SetModemControl(dtr, rts);

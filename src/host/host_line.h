@@ -100,8 +100,7 @@ class HostLine : public pc::SerialLine {
   std::string input_;
   std::size_t inputFrom_ = 0;
   bool drained_ = true;
-  // When the carrier was last looked at, and whether the UART had taken all by then.
-  int64_t hangupCheckedAtMs_ = -1;
+  // Whether the carrier was looked at since the UART last took all there was.
   bool drainedAtCheck_ = false;
   OutputQueue output_;
   std::optional<int64_t> fullSinceMs_;

@@ -80,8 +80,12 @@ bool Machine::PumpLines() {
   return received;
 }
 
-void Machine::DeliverInterrupts() {
+void Machine::PumpLinesWhenDue() {
+  callsSinceClockLook_ = 0;
   if (NowMs() > linesPumpedAtMs_) PumpLines();
+}
+
+void Machine::TakeInterrupts() {
   while (cpu.interruptFlag && !cpu.inInterrupt && pics.anyLineRaised()) {
     std::optional<uint8_t> vector = pics.Acknowledge();
     if (!vector) return;

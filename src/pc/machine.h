@@ -57,9 +57,13 @@ class Machine {
   void WireComIrq(int number, int irq);
 
   // Between two of the door's calls the hardware runs: the UARTs take what their lines hold, at
-  // most once a millisecond (a line must not cost a system call per byte sent), and waiting
-  // interrupts are delivered. Called on each entry from the door, with the idle accounting.
-  void DeliverInterrupts();
+  // most once a millisecond and looking at the clock every few calls (a line must not cost a
+  // system call or a clock read per byte sent), and waiting interrupts are delivered. Called on
+  // each entry from the door, with the idle accounting. Inline: a byte sent takes several.
+  void DeliverInterrupts() {
+    if (++callsSinceClockLook_ >= kCallsPerClockLook) PumpLinesWhenDue();
+    if (cpu.interruptFlag && !cpu.inInterrupt && pics.anyLineRaised()) TakeInterrupts();
+  }
   void NotePoll();
   void NoteProgress() { pollStreak_ = 0; }
   // The door took a byte from its ring: more may wait there, so the next idle pass must not
@@ -87,6 +91,7 @@ class Machine {
 
   static constexpr int64_t kMsPerDay = 86'400'000;
   static constexpr int kIdleStreak = 8;
+  static constexpr int kCallsPerClockLook = 32;
   // How long an idle pass may sleep when the door counts no ticks; a key or a byte ends it.
   static constexpr int64_t kUntickedIdleMs = 1000;
 
@@ -95,6 +100,8 @@ class Machine {
   void RaiseComLine(int number, bool raised);
   // True when a UART took a byte from its line.
   bool PumpLines();
+  void PumpLinesWhenDue();
+  void TakeInterrupts();
   void WaitIdle();
 
   std::array<std::unique_ptr<Uart16550>, 4> uarts_;
@@ -104,6 +111,7 @@ class Machine {
   std::vector<std::pair<uint8_t, InterruptHandler>> swappedVectors_;
   static inline Machine* current_ = nullptr;
   int pollStreak_ = 0;
+  int callsSinceClockLook_ = 0;
   bool ticksWatched_ = false;
   bool inputTaken_ = false;
   int64_t linesPumpedAtMs_ = -kMsPerDay;

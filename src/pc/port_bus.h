@@ -22,19 +22,31 @@ struct PortAccess {
   bool operator==(const PortAccess&) const = default;
 };
 
+// Inline: the door reaches the bus several times for every byte it sends.
 class PortBus {
  public:
   void Attach(uint16_t base, uint16_t count, PortDevice* device);
   // An address no device claims reads as 0xFF, as on an open bus.
-  uint8_t In(uint16_t port);
-  void Out(uint16_t port, uint8_t value);
+  uint8_t In(uint16_t port) {
+    const Claim& claim = Find(port);
+    const uint8_t value = claim.device ? claim.device->Read(claim.offset) : 0xFF;
+    Record({PortAccess::Kind::kIn, port, value});
+    return value;
+  }
+  void Out(uint16_t port, uint8_t value) {
+    Record({PortAccess::Kind::kOut, port, value});
+    const Claim& claim = Find(port);
+    if (claim.device) claim.device->Write(claim.offset, value);
+  }
 
   void StartLog() {
     log_.clear();
     logging_ = true;
   }
   std::vector<PortAccess> TakeLog();
-  void RecordInterruptFlag(bool enabled);
+  void RecordInterruptFlag(bool enabled) {
+    Record({enabled ? PortAccess::Kind::kSti : PortAccess::Kind::kCli});
+  }
 
  private:
   // Where each address of the PC's ten-bit port space leads; above it nothing answers.
@@ -43,8 +55,13 @@ class PortBus {
     PortDevice* device = nullptr;
     uint16_t offset = 0;
   };
-  const Claim& Find(uint16_t port) const;
-  void Record(const PortAccess& access);
+  const Claim& Find(uint16_t port) const {
+    static const Claim kUnclaimed;
+    return port < kAddresses ? claims_[port] : kUnclaimed;
+  }
+  void Record(const PortAccess& access) {
+    if (logging_) log_.push_back(access);
+  }
 
   std::array<Claim, kAddresses> claims_{};
   std::vector<PortAccess> log_;
