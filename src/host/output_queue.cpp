@@ -17,11 +17,6 @@ std::string ReplySubject(const char* reply) {
 
 }  // namespace
 
-void OutputQueue::Add(const char* bytes, std::size_t size) {
-  if (this->size() + size > kBound) return;
-  bytes_.append(bytes, size);
-}
-
 void OutputQueue::AddReply(const char* bytes, std::size_t size) {
   if (size != kReplySize) {
     Add(bytes, size);
@@ -38,7 +33,27 @@ void OutputQueue::AddReply(const char* bytes, std::size_t size) {
 
 void OutputQueue::Consume(std::size_t count) {
   from_ += count;
-  if (from_ == bytes_.size()) Clear();
+  if (from_ == bytes_.size()) {
+    Clear();
+  } else if (from_ >= kBound) {
+    LetGoOfTaken();
+  }
+}
+
+void OutputQueue::LetGoOfTaken() {
+  // A line that never quite empties would otherwise keep all it ever sent; at most the bound is
+  // moved for every bound taken.
+  bytes_.erase(0, from_);
+  for (auto reply = replies_.begin(); reply != replies_.end();) {
+    if (reply->second.end <= from_) {
+      reply = replies_.erase(reply);
+    } else {
+      reply->second.end -= from_;
+      ++reply;
+    }
+  }
+  from_ = 0;
+  bytes_.shrink_to_fit();
 }
 
 void OutputQueue::Clear() {

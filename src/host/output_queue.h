@@ -12,7 +12,14 @@ class OutputQueue {
   static constexpr std::size_t kBound = 64 * 1024;
 
   // Bytes that would take the queue past the bound are dropped whole.
-  void Add(const char* bytes, std::size_t size);
+  // Inline: every byte the door sends comes here.
+  void Add(const char* bytes, std::size_t size) {
+    if (this->size() + size > kBound) return;
+    if (size == 1)
+      bytes_.push_back(*bytes);
+    else
+      bytes_.append(bytes, size);
+  }
   // A negotiation reply (IAC, verb, option): not queued again while the same answer on the same
   // option still waits, so a caller who repeats a request gets one answer.
   void AddReply(const char* bytes, std::size_t size);
@@ -21,8 +28,12 @@ class OutputQueue {
   bool empty() const { return size() == 0; }
   void Consume(std::size_t count);
   void Clear();
+  // The memory the queue holds, taken bytes included (for tests).
+  std::size_t footprint() const { return bytes_.capacity(); }
 
  private:
+  void LetGoOfTaken();
+
   struct Reply {
     std::string text;
     std::size_t end;  // offset in bytes_ just past it
