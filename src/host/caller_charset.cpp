@@ -28,11 +28,7 @@ CharsetSettingResult ParseCharsetSetting(const char* value) {
 
 CallerCharset::CallerCharset(CharsetSetting setting) : setting_(setting) {}
 
-std::size_t CallerCharset::Encode(uint8_t byte, char (&out)[kLongestEncoding]) const {
-  if (!utf8() || byte < 0x80) {
-    out[0] = static_cast<char>(byte);
-    return 1;
-  }
+std::size_t CallerCharset::EncodeGlyph(uint8_t byte, char (&out)[kLongestEncoding]) {
   const std::string glyph = Cp437ToUtf8(std::string(1, static_cast<char>(byte)));
   std::copy(glyph.begin(), glyph.end(), out);
   return glyph.size();

@@ -31,8 +31,15 @@ class CallerCharset {
   explicit CallerCharset(CharsetSetting setting);
 
   bool utf8() const { return setting_ == CharsetSetting::kUtf8; }
-  // The bytes for one byte of the door; returns how many were put in out.
-  std::size_t Encode(uint8_t byte, char (&out)[kLongestEncoding]) const;
+  // The bytes for one byte of the door; returns how many were put in out. Inline: it is called
+  // for every byte sent.
+  std::size_t Encode(uint8_t byte, char (&out)[kLongestEncoding]) const {
+    if (!utf8() || byte < 0x80) {
+      out[0] = static_cast<char>(byte);
+      return 1;
+    }
+    return EncodeGlyph(byte, out);
+  }
   // What the caller sent, as keys for the door.
   void Decode(const std::string& bytes, std::string& keys);
 
@@ -45,6 +52,7 @@ class CallerCharset {
   std::string Decide();
 
  private:
+  static std::size_t EncodeGlyph(uint8_t byte, char (&out)[kLongestEncoding]);
   CharsetSetting setting_;
   Utf8Decoder decoder_;
   CursorReports reports_;

@@ -4,50 +4,6 @@
 
 namespace pc {
 
-namespace {
-
-bool IsPollPort(uint16_t port) {
-  for (uint16_t base : kComBase) {
-    if (port == base + uart_reg::kLineStatus || port == base + uart_reg::kModemStatus) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-uint8_t PortIn(uint16_t port) {
-  Machine& machine = Machine::Current();
-  machine.DeliverInterrupts();
-  const uint8_t value = machine.ports.In(port);
-  if (IsPollPort(port))
-    machine.NotePoll();
-  else
-    machine.NoteProgress();
-  return value;
-}
-
-void PortOut(uint16_t port, uint8_t value) {
-  Machine& machine = Machine::Current();
-  machine.DeliverInterrupts();
-  machine.ports.Out(port, value);
-  machine.NoteProgress();
-  machine.DeliverInterrupts();
-}
-
-void DisableInterrupts() {
-  Machine& machine = Machine::Current();
-  machine.ports.RecordInterruptFlag(false);
-  machine.cpu.interruptFlag = false;
-}
-
-void EnableInterrupts() {
-  Machine& machine = Machine::Current();
-  machine.ports.RecordInterruptFlag(true);
-  if (machine.cpu.inInterrupt) return;
-  machine.cpu.interruptFlag = true;
-  machine.DeliverInterrupts();
-}
-
 void NoteInputTaken() {
   Machine::Current().NoteInputTaken();
 }

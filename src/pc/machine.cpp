@@ -99,13 +99,6 @@ void Machine::TakeInterrupts() {
   }
 }
 
-void Machine::NotePoll() {
-  if (cpu.inInterrupt) return;
-  if (++pollStreak_ < kIdleStreak) return;
-  pollStreak_ = 0;
-  WaitIdle();
-}
-
 void Machine::WaitIdle() {
   // A key that was waiting before this pass is one the door is not reading now (it polls other
   // things, as the wait for an answer to the position request does): time passes for it all

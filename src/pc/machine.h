@@ -64,7 +64,12 @@ class Machine {
     if (++callsSinceClockLook_ >= kCallsPerClockLook) PumpLinesWhenDue();
     if (cpu.interruptFlag && !cpu.inInterrupt && pics.anyLineRaised()) TakeInterrupts();
   }
-  void NotePoll();
+  // Inline: the driver polls two registers for every byte it sends.
+  void NotePoll() {
+    if (cpu.inInterrupt || ++pollStreak_ < kIdleStreak) return;
+    pollStreak_ = 0;
+    WaitIdle();
+  }
   void NoteProgress() { pollStreak_ = 0; }
   // The door took a byte from its ring: more may wait there, so the next idle pass must not
   // sleep.
@@ -119,13 +124,52 @@ class Machine {
 
 // --- The door's calls into the PC ---------------------------------------------------------
 
-uint8_t PortIn(uint16_t port);
-void PortOut(uint16_t port, uint8_t value);
+// Inline, as the bus is: the driver makes several of these calls for every byte it sends.
+
+// The registers a driver reads over and over while it waits: the line and modem status.
+inline bool IsPollPort(uint16_t port) {
+  const uint16_t reg = port & 7;
+  if (reg != uart_reg::kLineStatus && reg != uart_reg::kModemStatus) return false;
+  const uint16_t base = port - reg;
+  return base == kComBase[0] || base == kComBase[1] || base == kComBase[2] || base == kComBase[3];
+}
+
+inline uint8_t PortIn(uint16_t port) {
+  Machine& machine = Machine::Current();
+  machine.DeliverInterrupts();
+  const uint8_t value = machine.ports.In(port);
+  if (IsPollPort(port))
+    machine.NotePoll();
+  else
+    machine.NoteProgress();
+  return value;
+}
+
+inline void PortOut(uint16_t port, uint8_t value) {
+  Machine& machine = Machine::Current();
+  machine.DeliverInterrupts();
+  machine.ports.Out(port, value);
+  machine.NoteProgress();
+  machine.DeliverInterrupts();
+}
+
+inline void DisableInterrupts() {
+  Machine& machine = Machine::Current();
+  machine.ports.RecordInterruptFlag(false);
+  machine.cpu.interruptFlag = false;
+}
+
+inline void EnableInterrupts() {
+  Machine& machine = Machine::Current();
+  machine.ports.RecordInterruptFlag(true);
+  if (machine.cpu.inInterrupt) return;
+  machine.cpu.interruptFlag = true;
+  machine.DeliverInterrupts();
+}
+
 // The driver took a byte from its receive ring: work the modelled PC cannot see, so that it does
 // not take the door for idle and sleep while the ring still holds bytes to read.
 void NoteInputTaken();
-void DisableInterrupts();
-void EnableInterrupts();
 InterruptHandler GetIntVec(uint8_t vector);
 void SetIntVec(uint8_t vector, InterruptHandler handler);
 // INT n: 10h (video: 01h, 03h, 0Fh), 15h (DESQview), 21h (19h, 0Eh, 2Bh, 2Ch, 30h), 2Fh.

@@ -119,6 +119,7 @@ void Uart16550::WriteLineControl(uint8_t value) {
 }
 
 void Uart16550::WriteModemControl(uint8_t value) {
+  const bool changed = (value & 0x1F) != mcr_;
   mcr_ = value & 0x1F;
   if (line_) {
     if ((mcr_ & kMcrDtr) && !lineOpened_) {
@@ -127,7 +128,8 @@ void Uart16550::WriteModemControl(uint8_t value) {
     }
     line_->SetModemControl(mcr_ & kMcrDtr, mcr_ & kMcrRts);
   }
-  UpdateIrq();
+  // The driver writes the register for every byte it sends; only OUT2 can change the line.
+  if (changed) UpdateIrq();
 }
 
 void Uart16550::Pump() {
