@@ -76,6 +76,7 @@ void HostLine::WaitForCaller() {
 }
 
 void HostLine::Serve(const WaitSet& set) {
+  if (state_ == State::kActive && set.Ready(device_->inputFd())) mayHoldInput_ = true;
   if (state_ != State::kAwaitingCaller || !(set.Ready(listener_) & POLLIN)) return;
   std::unique_ptr<LineDevice> device;
   try {
@@ -92,6 +93,7 @@ void HostLine::Serve(const WaitSet& set) {
 void HostLine::Activate(std::unique_ptr<LineDevice> device) {
   device_ = std::move(device);
   state_ = State::kActive;
+  mayHoldInput_ = true;
   if (form_.telnet) {
     telnet_ = std::make_unique<TelnetCodec>(
         [this](const char* bytes, std::size_t size) { Gather(bytes, size); },
@@ -121,7 +123,7 @@ bool HostLine::Receive(uint8_t& byte) {
   if (inputFrom_ == input_.size()) {
     input_.clear();
     inputFrom_ = 0;
-    ReadMore();
+    if (mayHoldInput_) ReadMore();
   }
   drained_ = inputFrom_ == input_.size();
   if (drained_) return false;
@@ -132,13 +134,16 @@ bool HostLine::Receive(uint8_t& byte) {
 
 void HostLine::ReadMore() {
   // Telnet commands alone give no data: read on until data, nothing more, or the end.
-  while (!lost_ && input_.empty() && ReadOnce()) {
+  while (!lost_ && input_.empty() && mayHoldInput_ && ReadOnce()) {
   }
 }
 
 bool HostLine::ReadOnce() {
   char buffer[kReadChunk];
+  ++readCalls_;
   const ssize_t got = read(device_->inputFd(), buffer, sizeof buffer);
+  // Less than asked for was all there was.
+  mayHoldInput_ = got == static_cast<ssize_t>(sizeof buffer) || (got < 0 && errno == EINTR);
   if (got > 0) {
     TakeFromCaller(buffer, static_cast<std::size_t>(got));
     return true;
@@ -238,6 +243,7 @@ void HostLine::CheckHangup() {
   if (PollNow(device_->inputFd(), POLLRDHUP) & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) {
     input_.clear();
     inputFrom_ = 0;
+    mayHoldInput_ = true;
     ReadMore();
   }
 }
@@ -259,9 +265,11 @@ bool HostLine::Carrier() {
   if (state_ != State::kActive) return true;
   // The door looks at the carrier when a wait begins; a hang-up that came after the UART took
   // the last byte must show there, or the door waits out the inactivity limit. The driver also
-  // reads the modem status for every byte it sends: the line looks once after the UART has
-  // taken what it had, and from then on each read of the UART's pump finds a hang-up.
-  if (drained_ && !drainedAtCheck_) {
+  // reads the modem status for every byte it sends: the line looks again only once the UART has
+  // taken what it had, or a millisecond on.
+  const int64_t now = pc::Machine::Current().RecentMs();
+  if (drained_ && (!drainedAtCheck_ || now != hangupCheckedAtMs_)) {
+    hangupCheckedAtMs_ = now;
     drainedAtCheck_ = true;
     CheckHangup();
   }

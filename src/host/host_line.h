@@ -31,6 +31,7 @@ class HostLine : public pc::SerialLine {
   // pc::SerialLine
   void Open() override;
   bool Receive(uint8_t& byte) override;
+  void LookAgain() override { mayHoldInput_ = true; }
   void Transmit(uint8_t byte) override;
   bool TransmitterReady() override;
   bool Carrier() override;
@@ -61,13 +62,14 @@ class HostLine : public pc::SerialLine {
   // What a wait should watch on this line: its caller coming (listen:), input once the UART has
   // taken all (unless outputOnly), room for output.
   void AddWaits(WaitSet& set, bool outputOnly) const;
-  // After the wait: takes a caller who has come.
+  // After the wait: takes a caller who has come, and notes input the wait found.
   void Serve(const WaitSet& set);
   // Waiting for its caller (listen:).
   bool awaitingCaller() const { return state_ == State::kAwaitingCaller; }
   bool outputPending() const { return !output_.empty(); }
   std::size_t outputHeld() const { return output_.size(); }
   int writeCalls() const { return writeCalls_; }
+  int readCalls() const { return readCalls_; }
   // Whether fd is the line's own descriptor (for standard error).
   bool Uses(int fd) const;
 
@@ -100,7 +102,11 @@ class HostLine : public pc::SerialLine {
   std::string input_;
   std::size_t inputFrom_ = 0;
   bool drained_ = true;
-  // Whether the carrier was looked at since the UART last took all there was.
+  // Whether the descriptor may hold what the line has not read: false once a read came back
+  // with all there was, until a wait reports input or the UART looks again.
+  bool mayHoldInput_ = true;
+  // When the carrier was last looked at, and whether the UART had taken all by then.
+  int64_t hangupCheckedAtMs_ = -1;
   bool drainedAtCheck_ = false;
   OutputQueue output_;
   std::optional<int64_t> fullSinceMs_;
@@ -109,6 +115,7 @@ class HostLine : public pc::SerialLine {
   bool rateSet_ = false;
   uint32_t rate_ = 0;
   int writeCalls_ = 0;
+  int readCalls_ = 0;
   CallerCharset charset_;
 };
 

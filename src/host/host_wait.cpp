@@ -43,7 +43,7 @@ bool WaitOnce(WaitSet& set, int timeoutMs) {
   const bool signalled = set.fds_.back().revents != 0;
   set.fds_.pop_back();
   // The flags keep what came; the pipe only wakes.
-  if (signalled) TakeWakeUps();
+  if (signalled) DrainWakeUps();
   return signalled;
 }
 

@@ -174,8 +174,8 @@ bool LinuxHost::CursorHidden() const {
   return machine_->dos.cursorShape & pc::kCursorOff;
 }
 
-void LinuxHost::ServeConsoles(bool evenIfRecent) {
-  consoles_.Serve(*machine_, CursorHidden(), evenIfRecent);
+void LinuxHost::ServeConsoles(bool evenIfRecent, const WaitSet* waited) {
+  consoles_.Serve(*machine_, CursorHidden(), evenIfRecent, waited);
 }
 
 void LinuxHost::PollInput() {
@@ -199,7 +199,7 @@ bool LinuxHost::WaitPass(int timeoutMs, Pass pass) {
   for (HostLine* line : lines_)
     line->Serve(set);
   if (signalled && pass != Pass::kPause) AnswerSignals();
-  ServeConsoles(true);
+  ServeConsoles(true, &set);
   if (sysopKeys) {
     // A terminal that hung up has nothing more to read; watching it would only spin.
     if (set.HungUp(STDIN_FILENO)) terminalGone_ = true;

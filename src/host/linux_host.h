@@ -62,7 +62,7 @@ class LinuxHost : public pc::Host {
   void FlushLines();
   void Draw(bool evenIfRecent);
   bool CursorHidden() const;
-  void ServeConsoles(bool evenIfRecent);
+  void ServeConsoles(bool evenIfRecent, const WaitSet* waited = nullptr);
   void TellSysop(const std::string& text);
   // Takes the sysop's keys while a line waits for its caller: true for F9.
   bool SysopEndsWait();

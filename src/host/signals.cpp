@@ -12,9 +12,11 @@ namespace {
 
 volatile std::sig_atomic_t terminateSignal = 0;
 volatile std::sig_atomic_t hangupSeen = 0;
+volatile std::sig_atomic_t wokenSinceTaken = 0;
 int wakePipe[2] = {-1, -1};
 
 void Wake() {
+  wokenSinceTaken = 1;
   const int savedErrno = errno;
   const char byte = 1;
   [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
@@ -57,6 +59,13 @@ int SignalWakeFd() {
 }
 
 void TakeWakeUps() {
+  // A pass that no signal came before reads nothing; the wait that sees the pipe drains it all
+  // the same, so a signal between the flag and the pipe cannot leave it readable.
+  if (wokenSinceTaken) DrainWakeUps();
+}
+
+void DrainWakeUps() {
+  wokenSinceTaken = 0;
   char bytes[64];
   while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
   }

@@ -5,9 +5,12 @@
 namespace host {
 
 void InstallSignalHandlers();
-// Readable whenever a signal has arrived since the last TakeWakeUps().
+// Readable whenever a signal has arrived since the pipe was last drained.
 int SignalWakeFd();
+// Drains the pipe when a signal came since the last drain.
 void TakeWakeUps();
+// Drains the pipe: for the wait that saw it readable.
+void DrainWakeUps();
 // SIGTERM or SIGINT, once per arrival; 0 when none came.
 int TakeTerminateRequest();
 // True once per SIGHUP.

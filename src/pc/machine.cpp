@@ -70,7 +70,7 @@ void Machine::RaiseComLine(int number, bool raised) {
 }
 
 bool Machine::PumpLines() {
-  linesPumpedAtMs_ = NowMs();
+  linesPumpedAtMs_ = recentMs_ = NowMs();
   bool received = false;
   for (const auto& uart : uarts_) {
     const int before = uart->receiveCount();
@@ -82,7 +82,12 @@ bool Machine::PumpLines() {
 
 void Machine::PumpLinesWhenDue() {
   callsSinceClockLook_ = 0;
-  if (NowMs() > linesPumpedAtMs_) PumpLines();
+  recentMs_ = NowMs();
+  if (recentMs_ <= linesPumpedAtMs_) return;
+  // The door is busy and waits for nothing: only a look tells what came meanwhile.
+  for (const auto& uart : uarts_)
+    if (uart->line()) uart->line()->LookAgain();
+  PumpLines();
 }
 
 void Machine::TakeInterrupts() {

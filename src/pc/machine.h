@@ -79,6 +79,9 @@ class Machine {
   }
 
   int64_t NowMs() { return host.NowMs(); }
+  // The time as the PC last read it, at most a few of the door's calls ago: for looks that need
+  // a millisecond's precision but must not cost a clock read per byte sent.
+  int64_t RecentMs() const { return recentMs_; }
   int64_t MsOfDay() { return NowMs() % kMsPerDay; }
   uint16_t TickWord();
   int64_t NextTickMs();
@@ -120,6 +123,7 @@ class Machine {
   bool ticksWatched_ = false;
   bool inputTaken_ = false;
   int64_t linesPumpedAtMs_ = -kMsPerDay;
+  int64_t recentMs_ = -kMsPerDay;
 };
 
 // --- The door's calls into the PC ---------------------------------------------------------

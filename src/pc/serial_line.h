@@ -18,6 +18,9 @@ class SerialLine {
   virtual void Open() {}
   // The next byte from the far side, if one is waiting.
   virtual bool Receive(uint8_t& byte) = 0;
+  // The UART looks at the line again while the door is busy (at most once a millisecond): a
+  // line that found nothing at its last look may look again now.
+  virtual void LookAgain() {}
   virtual void Transmit(uint8_t byte) = 0;
   virtual bool TransmitterReady() { return true; }
   virtual bool Carrier() = 0;

@@ -60,13 +60,27 @@ TEST_P(SessionEnd, EndsTheDoorAtOnceWithCodeZeroAndTheFileAsItWas) {
   dir.WriteBoard();
   dir.Write("scriv.dat", kThreePosts);
   dir.WriteDoorSys("Test Caller", 38400, 20);
-  const int port = FreePort();
-  DoorProcess door(OnListenLine(dir, port));
-  const int caller = ConnectTo(port);
-  ASSERT_GE(caller, 0);
-  // The door is at its title only for a moment: a hang-up there comes right after the call.
+  // The door is at its title only for a moment: a hang-up there is one that came with the call.
+  // It is on the line before the door starts, or a busy machine could let the door reach its
+  // first wait first.
   const bool hangUpAtTheTitle = GetParam().stage == Stage::kTitle && GetParam().end == End::kHangUp;
-  if (hangUpAtTheTitle) shutdown(caller, SHUT_WR);
+  const int port = FreePort();
+  int pair[2] = {-1, -1};
+  DoorOptions options;
+  if (hangUpAtTheTitle) {
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    shutdown(pair[0], SHUT_WR);
+    options.arguments = {"door.cfg"};
+    options.directory = dir.path();
+    options.passOn = pair[1];
+    options.environment["SCRIVLET_COM1"] = "fd:3";
+  } else {
+    options = OnListenLine(dir, port);
+  }
+  DoorProcess door(options);
+  const int caller = hangUpAtTheTitle ? pair[0] : ConnectTo(port);
+  if (pair[1] >= 0) close(pair[1]);
+  ASSERT_GE(caller, 0);
   Transcript seen(caller);
   GoTo(GetParam().stage, caller, seen);
 

@@ -23,7 +23,9 @@ namespace {
 
 using namespace std::string_literals;
 
+// The UART's pump while the door is busy: it looks at the line again, then takes all.
 std::string Drain(HostLine& line) {
+  line.LookAgain();
   std::string bytes;
   uint8_t byte;
   while (line.Receive(byte))
@@ -115,6 +117,28 @@ TEST_F(SocketLine, WritesByItselfAtFourKib) {
   line_->Flush();
   EXPECT_EQ(ReadAvailable(caller()), text.substr(HostLine::kGatherLimit));
   EXPECT_EQ(line_->writeCalls(), 2);
+}
+
+// A read that found all the caller sent leaves the line alone until the host's wait reports
+// more or the UART looks again: the door must not spend a read per key on finding nothing.
+TEST_F(SocketLine, ReadsAgainOnlyWhenTheWaitOrTheUartSaysSo) {
+  line_->Open();
+  WriteAll(caller(), "a");
+  uint8_t byte;
+  ASSERT_TRUE(line_->Receive(byte));
+  EXPECT_FALSE(line_->Receive(byte));
+  WriteAll(caller(), "b");
+  EXPECT_FALSE(line_->Receive(byte));
+  EXPECT_EQ(line_->readCalls(), 1);
+
+  WaitSet set;
+  line_->AddWaits(set, false);
+  WaitOnce(set, 1000);
+  line_->Serve(set);
+  ASSERT_TRUE(line_->Receive(byte));
+  EXPECT_EQ(byte, 'b');
+  WriteAll(caller(), "c");
+  EXPECT_EQ(Drain(*line_), "c");
 }
 
 TEST_F(SocketLine, FinishWritesTheRestAndLeavesTheBoardsDescriptorOpen) {
@@ -355,12 +379,16 @@ TEST_F(TelnetLine, DoublesIacOnTheWayOut) {
   EXPECT_EQ(ReadAvailable(caller()), "x\xFF\xFFy");
 }
 
-// The door's end of a pty as a path line; the test holds the master.
+// The door's end of a pty as a path line; the test holds the master. The line looks at the
+// modelled PC's clock, as on a socket.
 class PtyLine : public ::testing::Test {
  protected:
-  PtyLine() : master_(OpenMaster(form_)), line_(form_, "SCRIVLET_COM2", context_) {}
+  PtyLine() : master_(OpenMaster(form_)), line_(form_, "SCRIVLET_COM2", context_) {
+    pc::Machine::MakeCurrent(&machine_);
+  }
   ~PtyLine() override {
     if (master_ >= 0) close(master_);
+    pc::Machine::MakeCurrent(nullptr);
   }
   static int OpenMaster(LineForm& form) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -372,6 +400,8 @@ class PtyLine : public ::testing::Test {
     return master;
   }
 
+  ScriptedHost host_;
+  pc::Machine machine_{host_};
   LineForm form_;
   int master_;
   OpenContext context_;

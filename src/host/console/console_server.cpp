@@ -83,16 +83,28 @@ void ConsoleServer::AddWaits(host::WaitSet& set) const {
     set.Add(console.fd, static_cast<short>(POLLIN | (console.out.empty() ? 0 : POLLOUT)));
 }
 
+bool ConsoleServer::ConsoleComing(const host::WaitSet* waited) {
+  if (waited) return waited->Ready(listenFd_) & POLLIN;
+  const int64_t now = host::SteadyMs();
+  if (now - listenerLookedAtMs_ < kUpdateIntervalMs) return false;
+  listenerLookedAtMs_ = now;
+  return host::PollNow(listenFd_, POLLIN);
+}
+
+bool ConsoleServer::ConsoleSent(const Console& console, const host::WaitSet* waited) {
+  // A look, not a pass of WaitOnce, which would take a signal's wake-up from the host's own wait.
+  const short ready = waited ? waited->Ready(console.fd) : host::PollNow(console.fd, POLLIN);
+  return ready & (POLLIN | POLLHUP | POLLERR);
+}
+
 void ConsoleServer::Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,
-                          const PressKey& press, const Facts& facts) {
+                          const PressKey& press, const Facts& facts, const host::WaitSet* waited) {
   if (!listening()) return;
-  // A look at each socket before it is read: a door that waits wakes often, mostly for nothing
-  // here. A look, not a pass of WaitOnce, which would take a signal's wake-up from the host's
-  // own wait.
-  if (host::PollNow(listenFd_, POLLIN)) Accept();
+  // Only what the wait found ready is read: a door that waits wakes often, mostly for nothing
+  // here.
+  if (ConsoleComing(waited)) Accept();
   for (Console& console : consoles_) {
-    if (host::PollNow(console.fd, POLLIN) & (POLLIN | POLLHUP | POLLERR))
-      Read(console, press, facts);
+    if (ConsoleSent(console, waited)) Read(console, press, facts);
     Update(console, screen, cursorHidden, evenIfRecent);
     if (!console.out.empty()) Write(console);
   }

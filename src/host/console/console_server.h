@@ -38,9 +38,10 @@ class ConsoleServer {
 
   void AddWaits(host::WaitSet& set) const;
   // Takes new consoles and their keys, and sends what is due. evenIfRecent: the door waits, so
-  // a change goes out now rather than with the next frame.
+  // a change goes out now rather than with the next frame. waited: what the host's wait found
+  // ready, or null between waits.
   void Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,
-             const PressKey& press, const Facts& facts);
+             const PressKey& press, const Facts& facts, const host::WaitSet* waited);
   // A console pressed Alt+D: the door's next shell is that console's.
   bool ShellAsked() const;
   // Runs the shell on a pty for the console that asked; false when it could not be run.
@@ -79,7 +80,12 @@ class ConsoleServer {
   int AttachedCount() const;
   void RemoveSocket();
 
+  // Between waits the socket is looked at once a frame: a busy door still lets a console in.
+  bool ConsoleComing(const host::WaitSet* waited);
+  static bool ConsoleSent(const Console& console, const host::WaitSet* waited);
+
   int listenFd_ = -1;
+  int64_t listenerLookedAtMs_ = 0;
   std::string path_;
   dev_t socketDevice_ = 0;
   ino_t socketInode_ = 0;

@@ -18,7 +18,8 @@ DoorFacts FactsOfTheSession() {
 
 }  // namespace
 
-void DoorConsoles::Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent) {
+void DoorConsoles::Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent,
+                         const host::WaitSet* waited) {
   if (!started_ && !session.userName.empty()) {
     started_ = true;
     if (const std::string problem = server_.Start(session.nodeNumber); !problem.empty())
@@ -26,7 +27,7 @@ void DoorConsoles::Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRec
   }
   server_.Serve(
       machine.screen, cursorHidden, evenIfRecent,
-      [&machine](uint8_t code) { machine.keyboard.Press(code); }, FactsOfTheSession);
+      [&machine](uint8_t code) { machine.keyboard.Press(code); }, FactsOfTheSession, waited);
 }
 
 void DoorConsoles::Finish(const pc::Machine& machine, bool cursorHidden, int exitCode) {

@@ -16,7 +16,8 @@ class DoorConsoles {
   explicit DoorConsoles(std::function<void(const std::string&)> tell) : tell_(std::move(tell)) {}
 
   void AddWaits(host::WaitSet& set) const { server_.AddWaits(set); }
-  void Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent);
+  void Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent,
+             const host::WaitSet* waited);
   bool ShellAsked() const { return server_.ShellAsked(); }
   bool RunShell(const std::string& path) { return server_.RunShell(path); }
   void Finish(const pc::Machine& machine, bool cursorHidden, int exitCode);
