@@ -76,7 +76,7 @@ void HostLine::WaitForCaller() {
 }
 
 void HostLine::Serve(const WaitSet& set) {
-  if (state_ == State::kActive && set.Ready(device_->inputFd())) mayHoldInput_ = true;
+  if (state_ == State::kActive) NoteWhatTheWaitSaw(set);
   if (state_ != State::kAwaitingCaller || !(set.Ready(listener_) & POLLIN)) return;
   std::unique_ptr<LineDevice> device;
   try {
@@ -88,6 +88,16 @@ void HostLine::Serve(const WaitSet& set) {
   close(listener_);
   listener_ = -1;
   Activate(std::move(device));
+}
+
+void HostLine::NoteWhatTheWaitSaw(const WaitSet& set) {
+  const int fd = device_->inputFd();
+  const short ready = set.Ready(fd);
+  if (ready) mayHoldInput_ = true;
+  // A wait that watched the line and saw no hang-up is this millisecond's look for one, and
+  // holds for the bytes read right after it.
+  waitLookedForHangup_ = set.Watches(fd) && !(ready & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+  if (waitLookedForHangup_) hangupCheckedAtMs_ = pc::Machine::Current().NowMs();
 }
 
 void HostLine::Activate(std::unique_ptr<LineDevice> device) {
@@ -127,7 +137,7 @@ bool HostLine::Receive(uint8_t& byte) {
   }
   drained_ = inputFrom_ == input_.size();
   if (drained_) return false;
-  drainedAtCheck_ = false;
+  if (!waitLookedForHangup_) drainedAtCheck_ = false;
   byte = static_cast<uint8_t>(input_[inputFrom_++]);
   return true;
 }
@@ -240,6 +250,7 @@ void HostLine::Finish(int timeoutMs) {
 
 void HostLine::CheckHangup() {
   if (state_ != State::kActive || lost_ || inputFrom_ < input_.size()) return;
+  ++hangupLooks_;
   if (PollNow(device_->inputFd(), POLLRDHUP) & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) {
     input_.clear();
     inputFrom_ = 0;
@@ -256,7 +267,7 @@ bool HostLine::HungUp() const {
 void HostLine::AddWaits(WaitSet& set, bool outputOnly) const {
   if (state_ == State::kAwaitingCaller) set.Add(listener_, POLLIN);
   if (state_ != State::kActive || lost_) return;
-  if (drained_ && !outputOnly) set.Add(device_->inputFd(), POLLIN);
+  if (drained_ && !outputOnly) set.Add(device_->inputFd(), POLLIN | POLLRDHUP);
   if (outputPending()) set.Add(device_->outputFd(), POLLOUT);
 }
 

@@ -31,7 +31,10 @@ class HostLine : public pc::SerialLine {
   // pc::SerialLine
   void Open() override;
   bool Receive(uint8_t& byte) override;
-  void LookAgain() override { mayHoldInput_ = true; }
+  void LookAgain() override {
+    mayHoldInput_ = true;
+    waitLookedForHangup_ = false;
+  }
   void Transmit(uint8_t byte) override;
   bool TransmitterReady() override;
   bool Carrier() override;
@@ -70,6 +73,7 @@ class HostLine : public pc::SerialLine {
   std::size_t outputHeld() const { return output_.size(); }
   int writeCalls() const { return writeCalls_; }
   int readCalls() const { return readCalls_; }
+  int hangupLooks() const { return hangupLooks_; }
   // Whether fd is the line's own descriptor (for standard error).
   bool Uses(int fd) const;
 
@@ -77,6 +81,7 @@ class HostLine : public pc::SerialLine {
   enum class State { kClosed, kAwaitingTerminal, kAwaitingCaller, kActive, kInert };
 
   void Activate(std::unique_ptr<LineDevice> device);
+  void NoteWhatTheWaitSaw(const WaitSet& set);
   void OpenDevice();
   void WaitForCaller();
   [[noreturn]] void FailToOpen(const LineError& error);
@@ -108,6 +113,7 @@ class HostLine : public pc::SerialLine {
   // When the carrier was last looked at, and whether the UART had taken all by then.
   int64_t hangupCheckedAtMs_ = -1;
   bool drainedAtCheck_ = false;
+  bool waitLookedForHangup_ = false;
   OutputQueue output_;
   std::optional<int64_t> fullSinceMs_;
   bool lost_ = false;
@@ -116,6 +122,7 @@ class HostLine : public pc::SerialLine {
   uint32_t rate_ = 0;
   int writeCalls_ = 0;
   int readCalls_ = 0;
+  int hangupLooks_ = 0;
   CallerCharset charset_;
 };
 

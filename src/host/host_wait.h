@@ -18,6 +18,7 @@ class WaitSet {
   // What the pass found on fd: its revents, 0 when it was not watched or nothing came.
   short Ready(int fd) const;
   bool HungUp(int fd) const { return Ready(fd) & (POLLHUP | POLLERR | POLLNVAL); }
+  bool Watches(int fd) const { return IndexOf(fd) < fds_.size(); }
   void Clear() { fds_.clear(); }
 
  private:

@@ -22,7 +22,7 @@ void DosDefaultHandler() {}
 
 }  // namespace
 
-Machine::Machine(Host& hostToUse) : host(hostToUse) {
+Machine::Machine(Host& hostToUse) : host(hostToUse), recentMs_(hostToUse.NowMs()) {
   ports.Attach(0x20, 2, &pics.master);
   ports.Attach(0xA0, 2, &pics.slave);
   for (int number = 1; number <= 4; ++number) {

@@ -123,7 +123,7 @@ class Machine {
   bool ticksWatched_ = false;
   bool inputTaken_ = false;
   int64_t linesPumpedAtMs_ = -kMsPerDay;
-  int64_t recentMs_ = -kMsPerDay;
+  int64_t recentMs_;
 };
 
 // --- The door's calls into the PC ---------------------------------------------------------

@@ -33,6 +33,14 @@ std::string Drain(HostLine& line) {
   return bytes;
 }
 
+// One pass of the host's wait over the line.
+void WaitForInput(HostLine& line) {
+  WaitSet set;
+  line.AddWaits(set, false);
+  WaitOnce(set, 1000);
+  line.Serve(set);
+}
+
 void Send(HostLine& line, const std::string& bytes) {
   for (unsigned char byte : bytes)
     line.Transmit(byte);
@@ -131,14 +139,33 @@ TEST_F(SocketLine, ReadsAgainOnlyWhenTheWaitOrTheUartSaysSo) {
   EXPECT_FALSE(line_->Receive(byte));
   EXPECT_EQ(line_->readCalls(), 1);
 
-  WaitSet set;
-  line_->AddWaits(set, false);
-  WaitOnce(set, 1000);
-  line_->Serve(set);
+  WaitForInput(*line_);
   ASSERT_TRUE(line_->Receive(byte));
   EXPECT_EQ(byte, 'b');
   WriteAll(caller(), "c");
   EXPECT_EQ(Drain(*line_), "c");
+}
+
+// The wait's poll watched the line for a hang-up as well: a key read right after it needs no
+// look of its own, while a hang-up the wait saw still ends the line.
+TEST_F(SocketLine, AKeyReadRightAfterTheWaitNeedsNoLookForAHangUp) {
+  line_->Open();
+  EXPECT_TRUE(line_->Carrier());
+  const int looks = line_->hangupLooks();
+  WriteAll(caller(), "k");
+  WaitForInput(*line_);
+  uint8_t byte;
+  ASSERT_TRUE(line_->Receive(byte));
+  EXPECT_FALSE(line_->Receive(byte));
+  EXPECT_TRUE(line_->Carrier());
+  EXPECT_EQ(line_->hangupLooks(), looks);
+
+  WriteAll(caller(), "q");
+  HangUp();
+  WaitForInput(*line_);
+  ASSERT_TRUE(line_->Receive(byte));
+  EXPECT_FALSE(line_->Receive(byte));
+  EXPECT_FALSE(line_->Carrier());
 }
 
 TEST_F(SocketLine, FinishWritesTheRestAndLeavesTheBoardsDescriptorOpen) {
