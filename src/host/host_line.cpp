@@ -95,7 +95,7 @@ void HostLine::NoteWhatTheWaitSaw(const WaitSet& set) {
   const short ready = set.Ready(fd);
   if (ready) mayHoldInput_ = true;
   // A wait that watched the line and saw no hang-up is this millisecond's look for one, and
-  // holds for the bytes read right after it.
+  // holds for the first read after it.
   waitLookedForHangup_ = set.Watches(fd) && !(ready & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
   if (waitLookedForHangup_) hangupCheckedAtMs_ = pc::Machine::Current().NowMs();
 }
@@ -137,7 +137,6 @@ bool HostLine::Receive(uint8_t& byte) {
   }
   drained_ = inputFrom_ == input_.size();
   if (drained_) return false;
-  if (!waitLookedForHangup_) drainedAtCheck_ = false;
   byte = static_cast<uint8_t>(input_[inputFrom_++]);
   return true;
 }
@@ -155,6 +154,10 @@ bool HostLine::ReadOnce() {
   // Less than asked for was all there was.
   mayHoldInput_ = got == static_cast<ssize_t>(sizeof buffer) || (got < 0 && errno == EINTR);
   if (got > 0) {
+    // What came after the wait's look may have a hang-up behind it: look once the UART has
+    // taken it.
+    if (!waitLookedForHangup_) drainedAtCheck_ = false;
+    waitLookedForHangup_ = false;
     TakeFromCaller(buffer, static_cast<std::size_t>(got));
     return true;
   }
