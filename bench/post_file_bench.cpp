@@ -1,8 +1,12 @@
 // Trimming and showing the post file: a file of 100 posts beside a hand-made one of 100000. The
-// time grows with the file; the memory (peak resident size) must not.
+// time grows with the file; the memory (peak resident size) must not. The trim's floor is `wc -l`
+// on the same file, written the same way: how a file was written decides how the kernel holds it
+// in memory, and so how fast it is read and freed.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -81,6 +85,32 @@ void BM_TrimPostFile(benchmark::State& state) {
   state.counters["peak_rss_kb"] = PeakResidentKb();
 }
 
+// `wc -l scriv.dat`, its output thrown away; false when it did not run to a good end.
+bool CountLinesWithWc() {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  char wc[] = "wc", lines[] = "-l", file[] = "scriv.dat";
+  char* argv[] = {wc, lines, file, nullptr};
+  pid_t pid = 0;
+  const bool spawned = posix_spawnp(&pid, "wc", &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  int status = 0;
+  return spawned && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+void BM_CountLinesWithWc(benchmark::State& state) {
+  BoardBench bench(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    bench.WritePosts();
+    state.ResumeTiming();
+    if (!CountLinesWithWc()) state.SkipWithError("wc -l failed");
+  }
+  state.counters["file_bytes"] = static_cast<double>(bench.fileBytes());
+}
+
 void BM_ShowBoard(benchmark::State& state) {
   BoardBench bench(static_cast<int>(state.range(0)));
   // A pause after every third post: the keys are there before they are asked for.
@@ -98,8 +128,10 @@ void BM_ShowBoard(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TrimPostFile)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
-// The file of the run-all figure: bench/run-all times `wc -l` on the same bytes.
+// The file of the run-all figure, and its floor.
 BENCHMARK(BM_TrimPostFile)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountLinesWithWc)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CountLinesWithWc)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowBoard)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

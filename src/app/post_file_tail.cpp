@@ -1,7 +1,6 @@
 #include "app/post_file_tail.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "door/session.h"
@@ -9,62 +8,61 @@
 
 namespace {
 
-constexpr std::size_t kChunkBytes = 64 * 1024;  // a multiple of the word the count takes
+constexpr std::size_t kChunkBytes = 64 * 1024;
 constexpr char kCtrlZ = 0x1A;
 constexpr int kLinesPerPost = 3;
-
-constexpr uint64_t kEveryByte = 0x0101010101010101;
-constexpr uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7F;
-
-// 0x80 in each byte of the word that is zero, 0 in every other.
-uint64_t ZeroBytes(uint64_t word) {
-  return ~(((word & kLowSevenBits) + kLowSevenBits) | word | kLowSevenBits);
-}
-
-uint64_t BytesEqualTo(uint64_t word, char byte) {
-  return ZeroBytes(word ^ (kEveryByte * static_cast<uint8_t>(byte)));
-}
-
-// The flags moved on by one byte in text order, the previous word's last byte in front.
-uint64_t FromPreviousByte(uint64_t flags, uint64_t previousFlags) {
-  if constexpr (std::endian::native == std::endian::little)
-    return flags << 8 | previousFlags >> 56;
-  else
-    return flags >> 8 | previousFlags << 56;
-}
-
-int CountFlags(uint64_t flags) {
-  return static_cast<int>(((flags >> 7) * kEveryByte) >> 56);
-}
 
 bool IsLineEnd(uint8_t byte) {
   return byte == '\r' || byte == '\n';
 }
 
-// Line ends of a text given in pieces, eight bytes at a time: every CR, and every LF that does
-// not follow a CR. Every piece but the last is a whole number of words.
+// Sixteen bytes side by side. A comparison gives -1 in each lane where it holds and 0 where it
+// does not; the compiler makes vector instructions of these (SSE2 on x86-64).
+using Lanes = int8_t __attribute__((vector_size(16)));
+constexpr std::size_t kLaneCount = sizeof(Lanes);
+// Lanes that add up -1 and 0 this many times stay within int8_t.
+constexpr int kMostAddsPerLane = 127;
+
+Lanes LoadLanes(const char* bytes) {
+  Lanes lanes;
+  std::memcpy(&lanes, bytes, sizeof lanes);
+  return lanes;
+}
+
+int64_t SumOfLanes(Lanes lanes) {
+  int64_t sum = 0;
+  for (std::size_t lane = 0; lane < kLaneCount; ++lane)
+    sum += lanes[lane];
+  return sum;
+}
+
+bool IsLineEndAfter(char byte, bool afterCr) {
+  return byte == '\r' || (byte == '\n' && !afterCr);
+}
+
+// Line ends of a text given in pieces: every CR, and every LF that does not follow a CR.
 struct LineEndCount {
   int64_t count = 0;
-  uint64_t previousCr = 0;  // the CR flags of the word before
+  bool afterCr = false;  // the text so far ends in a CR
 
   void Add(const char* bytes, std::size_t length) {
-    std::size_t at = 0;
-    for (; at + sizeof(uint64_t) <= length; at += sizeof(uint64_t)) {
-      uint64_t word;
-      std::memcpy(&word, bytes + at, sizeof word);
-      AddWord(word);
+    if (length == 0) return;
+    count += IsLineEndAfter(bytes[0], afterCr);
+    std::size_t at = 1;
+    // Sixteen bytes at a time, each beside the byte before it: the same bytes loaded one earlier.
+    while (length - at >= kLaneCount) {
+      Lanes minusEnds{};
+      for (int adds = 0; adds < kMostAddsPerLane && length - at >= kLaneCount; ++adds) {
+        const Lanes now = LoadLanes(bytes + at);
+        const Lanes before = LoadLanes(bytes + at - 1);
+        minusEnds += (now == '\r') | ((now == '\n') & ~(before == '\r'));
+        at += kLaneCount;
+      }
+      count -= SumOfLanes(minusEnds);
     }
-    if (at == length) return;
-    uint64_t last = 0;  // zeros are no line ends
-    std::memcpy(&last, bytes + at, length - at);
-    AddWord(last);
-  }
-
-  void AddWord(uint64_t word) {
-    const uint64_t cr = BytesEqualTo(word, '\r');
-    const uint64_t lf = BytesEqualTo(word, '\n');
-    count += CountFlags(cr | (lf & ~FromPreviousByte(cr, previousCr)));
-    previousCr = cr;
+    for (; at < length; ++at)
+      count += IsLineEndAfter(bytes[at], bytes[at - 1] == '\r');
+    afterCr = bytes[length - 1] == '\r';
   }
 };
 

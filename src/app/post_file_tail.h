@@ -4,6 +4,9 @@
 // text ends at the first Ctrl-Z), and from that count a short walk back from the text's end
 // finds where the newest posts begin. Only those are then read, line by line as the reader
 // does: at most 255 bytes of a line kept, a short last post read with empty lines.
+//
+// The pass reads the whole text, not only its end: a Ctrl-Z anywhere ends the text, and posts
+// are lines taken in threes from the start, so one line more or less early on moves every post.
 #include <cstdint>
 #include <string>
 #include <vector>

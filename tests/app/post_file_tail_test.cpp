@@ -77,6 +77,15 @@ std::string CrLfAcrossTheFirst64KiB() {
 
 const std::string kLong(300, 'L');
 
+// Far longer than the newest posts: a reader that looked only near the end would miss what the
+// start of the file says about them.
+std::string ManyPosts() {
+  std::string posts;
+  for (int n = 0; n < 20000; ++n)
+    posts += "Poster " + std::to_string(n) + "\r\nfirst\r\nsecond\r\n";
+  return posts;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Files, OddFileTest,
     ::testing::Values(OddFile{"Empty", "", 2},
@@ -109,6 +118,11 @@ INSTANTIATE_TEST_SUITE_P(
                       OddFile{"LinesOver255Bytes",
                               kLong + "\r\n" + kLong + "\n" + kLong + "\r" + kLong, 2},
                       OddFile{"CrLfAcrossAChunk", CrLfAcrossTheFirst64KiB(), 2},
+                      // The text ends at the first Ctrl-Z, however far from the file's end.
+                      OddFile{"CtrlZAtTheStartOfALongFile", "a\r\nb\r\nc\r\n\x1A" + ManyPosts(), 2},
+                      // Posts are counted in threes of lines from the start: one more line
+                      // there moves every post after it.
+                      OddFile{"OneMoreLineAtTheStartOfALongFile", "stray\r\n" + ManyPosts(), 3},
                       OddFile{"ManyPosts",
                               [] {
                                 std::string posts;
