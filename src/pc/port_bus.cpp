@@ -7,6 +7,10 @@ void PortBus::Attach(uint16_t base, uint16_t count, PortDevice* device) {
     claims_[base + offset] = {device, offset};
 }
 
+void PortBus::Log(const PortAccess& access) {
+  log_.push_back(access);
+}
+
 std::vector<PortAccess> PortBus::TakeLog() {
   std::vector<PortAccess> taken;
   taken.swap(log_);

@@ -60,8 +60,10 @@ class PortBus {
     return port < kAddresses ? claims_[port] : kUnclaimed;
   }
   void Record(const PortAccess& access) {
-    if (logging_) log_.push_back(access);
+    if (logging_) [[unlikely]]
+      Log(access);
   }
+  void Log(const PortAccess& access);  // out of line: only tests log
 
   std::array<Claim, kAddresses> claims_{};
   std::vector<PortAccess> log_;
