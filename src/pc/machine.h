@@ -99,7 +99,7 @@ class Machine {
 
   static constexpr int64_t kMsPerDay = 86'400'000;
   static constexpr int kIdleStreak = 8;
-  static constexpr int kCallsPerClockLook = 256;
+  static constexpr int kCallsPerClockLook = 32;
   // How long an idle pass may sleep when the door counts no ticks; a key or a byte ends it.
   static constexpr int64_t kUntickedIdleMs = 1000;
 
