@@ -62,7 +62,8 @@ class Machine {
   // each entry from the door, with the idle accounting. Inline: a byte sent takes several.
   void DeliverInterrupts() {
     if (++callsSinceClockLook_ >= kCallsPerClockLook) PumpLinesWhenDue();
-    if (cpu.interruptFlag && !cpu.inInterrupt && pics.anyLineRaised()) TakeInterrupts();
+    // The rarest first: most calls find no line raised.
+    if (pics.anyLineRaised() && cpu.interruptFlag && !cpu.inInterrupt) TakeInterrupts();
   }
   // Inline: the driver polls two registers for every byte it sends.
   void NotePoll() {

@@ -119,7 +119,9 @@ void Uart16550::WriteLineControl(uint8_t value) {
 }
 
 void Uart16550::WriteModemControl(uint8_t value) {
-  const bool changed = (value & 0x1F) != mcr_;
+  // The driver writes the register for every byte it sends: the same bits move no pin, open no
+  // line and leave the interrupt line as it was.
+  if ((value & 0x1F) == mcr_ && (lineOpened_ || !(mcr_ & kMcrDtr))) return;
   mcr_ = value & 0x1F;
   if (line_) {
     if ((mcr_ & kMcrDtr) && !lineOpened_) {
@@ -128,8 +130,7 @@ void Uart16550::WriteModemControl(uint8_t value) {
     }
     line_->SetModemControl(mcr_ & kMcrDtr, mcr_ & kMcrRts);
   }
-  // The driver writes the register for every byte it sends; only OUT2 can change the line.
-  if (changed) UpdateIrq();
+  UpdateIrq();
 }
 
 void Uart16550::Pump() {
