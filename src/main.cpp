@@ -1,6 +1,5 @@
 // Builds the host PC around the door, runs the door and turns its end into the exit code.
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "host/host_line.h"
 #include "host/host_setup.h"
 #include "host/linux_host.h"
+#include "host/print.h"
 #include "host/session_end_line.h"
 #include "host/usage.h"
 #include "input/session_clock.h"
@@ -63,12 +63,12 @@ void TellEndOfSession(host::LinuxHost& linuxHost, int exitCode) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
-  if (host::AnswersInfoRequest(words, std::cout)) return 0;
-  if (host::AsksForCheck(words)) return host::RunCheck(words, std::cout);
+  if (host::AnswersInfoRequest(words)) return 0;
+  if (host::AsksForCheck(words)) return host::RunCheck(words);
   if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   const host::HostSetup setup = host::ReadHostSetup(words);
   if (!setup.error.empty()) {
-    std::cerr << "scrivlet: " << setup.error << std::endl;
+    host::PrintProblem(setup.error);
     return setup.exitCode;
   }
 
@@ -91,6 +91,6 @@ int main(int argc, char** argv) {
   TellEndOfSession(linuxHost, exitCode);
   linuxHost.Finish(exitCode);
   pc::Machine::MakeCurrent(nullptr);
-  if (!fault.empty()) std::cerr << "scrivlet: " << fault << std::endl;
+  if (!fault.empty()) host::PrintProblem(fault);
   return exitCode;
 }

@@ -4,14 +4,14 @@
 
 #include <sys/stat.h>
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 #include "door/session.h"
 #include "host/cp437.h"
+#include "host/file_content.h"
 #include "host/host_setup.h"
 #include "host/line_check.h"
 #include "host/line_handover.h"
+#include "host/print.h"
 #include "host/wall_clock.h"
 #include "pc/machine.h"
 #include "start/config.h"
@@ -89,7 +89,7 @@ std::string YesNo(bool value) {
   return value ? "yes" : "no";
 }
 
-void WriteFields(std::ostream& out) {
+void WriteFields(std::string& out) {
   const std::vector<std::pair<const char*, std::string>> fields = {
       {"userName", Quoted(session.userName)},
       {"firstName", Quoted(session.firstName)},
@@ -109,9 +109,10 @@ void WriteFields(std::ostream& out) {
       {"bbsName", Quoted(session.bbsName)},
       {"lockedBaud", std::to_string(session.lockedBaud)},
   };
-  out << "Caller and connection:\n";
+  out += "Caller and connection:\n";
   for (const auto& [name, value] : fields)
-    out << "  " << name << std::string(16 - std::string(name).size(), ' ') << value << "\n";
+    out +=
+        "  " + std::string(name) + std::string(16 - std::string(name).size(), ' ') + value + "\n";
 }
 
 std::vector<std::string> DropFilesFound() {
@@ -124,8 +125,7 @@ std::vector<std::string> DropFilesFound() {
 
 // The kinds of line end in a file: CR LF, LF alone, CR alone.
 std::vector<std::string> LineEndKinds(const std::string& name) {
-  std::ifstream file(pc::ResolveDosPath(session.dropFilePath + name), std::ios::binary);
-  const std::string content((std::istreambuf_iterator<char>(file)), {});
+  const std::string content = FileContent(pc::ResolveDosPath(session.dropFilePath + name));
   bool crLf = false, lf = false, cr = false;
   for (std::size_t at = 0; at < content.size(); ++at) {
     if (content[at] == '\r' && at + 1 < content.size() && content[at + 1] == '\n') {
@@ -158,9 +158,9 @@ OpenContext CheckContext() {
 }
 
 // The line COM n would use; false when it is not usable.
-bool WriteComLine(const HostSetup& setup, std::ostream& out) {
+bool WriteComLine(const HostSetup& setup, std::string& out) {
   if (!PortOpens()) {
-    out << "Line: none; no port is opened (a local session)\n";
+    out += "Line: none; no port is opened (a local session)\n";
     return true;
   }
   const LineForm& configured = setup.lines[session.comPort - 1];
@@ -170,11 +170,11 @@ bool WriteComLine(const HostSetup& setup, std::ostream& out) {
                            CheckContext())
           : configured;
   const LineVerdict verdict = JudgeLine(form);
-  out << "Line: COM" << session.comPort << " is " << verdict.words
-      << (verdict.usable ? "" : " (not usable)") << "\n";
+  out += "Line: COM" + std::to_string(session.comPort) + " is " + verdict.words +
+         (verdict.usable ? "" : " (not usable)") + "\n";
   if (session.lineHandle >= 0 && form.kind != LineKind::kFd && !configured.fromVariable)
-    out << "  (descriptor " << session.lineHandle
-        << " holds no connected socket here, so the caller is taken to be on standard input "
+    out += "  (descriptor " + std::to_string(session.lineHandle) +
+           " holds no connected socket here, so the caller is taken to be on standard input "
            "and output)\n";
   return verdict.usable;
 }
@@ -213,34 +213,35 @@ bool AsksForCheck(const std::vector<std::string>& words) {
   return !words.empty() && words[0] == "--check";
 }
 
-int RunCheck(const std::vector<std::string>& words, std::ostream& out) {
+int RunCheck(const std::vector<std::string>& words) {
   if (words.size() != 2) {
-    out << "Usage: scrivlet --check CONFIG\n";
+    Print("Usage: scrivlet --check CONFIG\n");
     return kWouldEnd;
   }
   const HostSetup setup = ReadHostSetup({words[1]});
   CheckHost checkHost;
   const bool read = ReadAsARunWould(words[1], checkHost);
-  out << "Configuration: " << words[1] << "\n";
+  std::string out = "Configuration: " + words[1] + "\n";
   if (!boardTypeChosen.keyword.empty()) {
-    out << "Board type: " << boardTypeChosen.keyword << "\n";
+    out += "Board type: " + boardTypeChosen.keyword + "\n";
     for (const std::string& name : DropFilesFound())
-      out << "Drop file: " << pc::ResolveDosPath(session.dropFilePath + name) << "\n";
+      out += "Drop file: " + pc::ResolveDosPath(session.dropFilePath + name) + "\n";
   }
   for (const std::string& message : checkHost.messages)
-    out << "Message: " << Shown(message) << "\n";
+    out += "Message: " + Shown(message) + "\n";
   bool starts = read;
   if (read) {
     WriteFields(out);
     starts = WriteComLine(setup, out);
     for (const std::string& warning : Warnings(setup))
-      out << "Warning: " << Shown(warning) << "\n";
+      out += "Warning: " + Shown(warning) + "\n";
   }
   if (!setup.error.empty()) {
-    out << "Error: " << setup.error << "\n";
+    out += "Error: " + setup.error + "\n";
     starts = false;
   }
-  out << (starts ? "A run would start.\n" : "A run would end at once.\n");
+  out += starts ? "A run would start.\n" : "A run would end at once.\n";
+  Print(out);
   return starts ? 0 : kWouldEnd;
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 // "scrivlet --check CONFIG": the configuration and the drop file read as a run reads them, and
 // what the door understood, told without opening any line or screen.
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@ namespace host {
 
 bool AsksForCheck(const std::vector<std::string>& words);
 // 0 when a run would start, 1 when it would end at once.
-int RunCheck(const std::vector<std::string>& words, std::ostream& out);
+// Tells it on standard output.
+int RunCheck(const std::vector<std::string>& words);
 
 }  // namespace host

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
+#include "host/file_content.h"
 #include "host/line_device.h"
 
 namespace host {
@@ -20,9 +20,11 @@ namespace {
 
 // The process that holds a lock file, 0 when the file says none that could be running.
 pid_t LockHolder(const std::string& path) {
-  std::ifstream file(path);
-  long pid = 0;
-  if (!(file >> pid) || pid <= 0) return 0;
+  const std::string content = FileContent(path);
+  char* end = nullptr;
+  errno = 0;
+  const long pid = std::strtol(content.c_str(), &end, 10);
+  if (end == content.c_str() || errno == ERANGE || pid <= 0) return 0;
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? static_cast<pid_t>(pid) : 0;
 }
 

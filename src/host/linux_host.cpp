@@ -5,10 +5,10 @@
 
 #include <algorithm>
 #include <csignal>
-#include <iostream>
 
 #include "host/cp437.h"
 #include "host/host_wait.h"
+#include "host/print.h"
 #include "host/program_runner.h"
 #include "host/signals.h"
 #include "host/terminal_type.h"
@@ -92,9 +92,9 @@ void LinuxHost::TakeSysopTerminal() {
     return;
   }
   owner_ = TerminalOwner::kNone;
-  if (!StandardErrorIsCallers())
-    std::cerr << "scrivlet: no sysop's screen: "
-              << (problem.empty() ? "ncurses cannot start here" : problem) << std::endl;
+  if (StandardErrorIsCallers()) return;
+  const std::string why = problem.empty() ? "ncurses cannot start here" : problem;
+  PrintProblem("no sysop's screen: " + why);
 }
 
 void LinuxHost::WaitForCaller(const std::function<bool()>& done) {
@@ -252,7 +252,7 @@ bool LinuxHost::RunProgram(const std::string& path, const std::string& /*argumen
 
 void LinuxHost::SysopMessage(const std::string& line) {
   if (SysopSeesScreen() || StandardErrorIsCallers()) return;
-  std::cerr << Cp437ToUtf8(WithoutBells(line)) << std::endl;
+  PrintError(Cp437ToUtf8(WithoutBells(line)) + "\n");
 }
 
 void LinuxHost::TellSysop(const std::string& text) {
@@ -265,13 +265,13 @@ void LinuxHost::TellSysop(const std::string& text) {
     Draw(true);
     terminal_.ShowNotice(text + "  [F9] Quit Door");
   } else if (!StandardErrorIsCallers()) {
-    std::cerr << text << std::endl;
+    PrintError(text + "\n");
   }
 }
 
 void LinuxHost::TellEndOfSession(const std::string& line) {
   if (SysopSeesScreen() || StandardErrorIsCallers()) return;
-  std::cerr << line << std::endl;
+  PrintError(line + "\n");
 }
 
 bool LinuxHost::StandardErrorIsCallers() const {

@@ -7,9 +7,9 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 
 #include "host/cp437.h"
+#include "host/print.h"
 #include "terminal/output.h"
 
 namespace host {
@@ -59,7 +59,8 @@ void PaintScreen(WINDOW* window, const pc::TextScreen& screen, Palette palette,
   }
 }
 
-void WriteLastScreen(std::ostream& out, const pc::TextScreen& screen) {
+std::string LastScreenText(const pc::TextScreen& screen) {
+  std::string out;
   const int lastRow = LastRowInUse(screen);
   for (int row = 1; row <= lastRow; ++row) {
     int lastColumn = pc::TextScreen::kColumns;
@@ -69,13 +70,13 @@ void WriteLastScreen(std::ostream& out, const pc::TextScreen& screen) {
     for (int column = 1; column <= lastColumn; ++column) {
       if (screen.AttrAt(column, row) != attribute) {
         attribute = screen.AttrAt(column, row);
-        out << AnsiColorSequence(static_cast<uint8_t>(attribute));
+        out += AnsiColorSequence(static_cast<uint8_t>(attribute));
       }
-      out << Cp437ToUtf8(std::string(1, static_cast<char>(screen.CharAt(column, row))));
+      AppendUtf8(out, Cp437ToUnicode(screen.CharAt(column, row)));
     }
-    out << "\x1B[0m\r\n";
+    out += "\x1B[0m\r\n";
   }
-  out.flush();
+  return out;
 }
 
 SysopTerminal::SysopTerminal(std::function<void(uint8_t)> press) : keys_(std::move(press)) {}
@@ -224,7 +225,7 @@ void SysopTerminal::Stop(const pc::TextScreen& screen) {
   endwin();
   delscreen(screen_);
   screen_ = nullptr;
-  WriteLastScreen(std::cout, screen);
+  Print(LastScreenText(screen));
 }
 
 }  // namespace host

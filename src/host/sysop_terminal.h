@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <ostream>
 #include <string>
 
 #include "host/cell_style.h"
@@ -22,7 +21,7 @@ void PaintScreen(WINDOW* window, const pc::TextScreen& screen, Palette palette,
                  const uint8_t* painted = nullptr);
 // The screen as text with colour sequences, rows 1 to the last one in use, for the terminal
 // after the program has ended.
-void WriteLastScreen(std::ostream& out, const pc::TextScreen& screen);
+std::string LastScreenText(const pc::TextScreen& screen);
 
 class SysopTerminal {
  public:

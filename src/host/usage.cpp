@@ -1,14 +1,16 @@
 #include "host/usage.h"
 
+#include "host/print.h"
+
 namespace host {
 
 namespace {
 
 constexpr const char* kVersionLine = "Scrivlet " SCRIVLET_VERSION;
 
-void WriteUsage(std::ostream& out) {
-  out << kVersionLine
-      << ", a post board door\n"
+std::string UsageText() {
+  return std::string(kVersionLine) +
+         ", a post board door\n"
          "\n"
          "Usage: scrivlet CONFIG [/L | IRQ]\n"
          "       scrivlet --check CONFIG   tell what the door reads, and start nothing\n"
@@ -42,12 +44,12 @@ void WriteUsage(std::ostream& out) {
 
 }  // namespace
 
-bool AnswersInfoRequest(const std::vector<std::string>& words, std::ostream& out) {
+bool AnswersInfoRequest(const std::vector<std::string>& words) {
   if (words.size() != 1) return false;
   if (words[0] == "--help")
-    WriteUsage(out);
+    Print(UsageText());
   else if (words[0] == "--version")
-    out << kVersionLine << '\n';
+    Print(std::string(kVersionLine) + "\n");
   else
     return false;
   return true;

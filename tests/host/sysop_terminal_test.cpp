@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
 
 #include "support/scoped_variable.h"
 
@@ -91,9 +90,7 @@ TEST(LastScreen, KeepsTheRowsInUseWithTheirColours) {
   screen.GotoXY(1, 3);
   screen.localAttr = 0x07;
   screen.Write("end");
-  std::ostringstream out;
-  WriteLastScreen(out, screen);
-  EXPECT_EQ(out.str(),
+  EXPECT_EQ(LastScreenText(screen),
             "\x1B[0;1;33;40mHi \u25A0\x1B[0m\r\n"
             "\x1B[0m\r\n"
             "\x1B[0;37;40mend\x1B[0m\r\n");

@@ -6,12 +6,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iostream>
 
 #include "host/console/console_connection.h"
 #include "host/console/door_finder.h"
 #include "host/cp437.h"
 #include "host/host_wait.h"
+#include "host/print.h"
 #include "host/sysop_terminal.h"
 
 namespace console {
@@ -96,7 +96,7 @@ class Console {
     }
     shell_.End();
     terminal_.Stop(mirror_.screen());
-    if (!farewell_.empty()) std::cout << farewell_ << std::endl;
+    if (!farewell_.empty()) host::Print(farewell_ + "\n");
     return exitCode_;
   }
 
@@ -184,7 +184,7 @@ class Console {
     exitCode_ = 1;
   }
   int Fail(const std::string& why) {
-    std::cerr << "scrivlet: " << why << std::endl;
+    host::PrintProblem(why);
     return 1;
   }
 
@@ -204,16 +204,16 @@ class Console {
 int AttachConsole(const std::optional<std::string>& target) {
   const ChosenDoor chosen = ChooseDoor(target);
   if (!chosen.problem.empty()) {
-    std::cerr << "scrivlet: " << chosen.problem << std::endl;
+    host::PrintProblem(chosen.problem);
     return 1;
   }
   ConsoleConnection door;
   if (const std::string problem = door.Open(chosen.path, Purpose::kAttach); !problem.empty()) {
-    std::cerr << "scrivlet: " << problem << std::endl;
+    host::PrintProblem(problem);
     return 1;
   }
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::cerr << "scrivlet: --attach needs a terminal on standard input and output" << std::endl;
+    host::PrintProblem("--attach needs a terminal on standard input and output");
     return 1;
   }
   Console console;

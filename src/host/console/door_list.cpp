@@ -1,12 +1,12 @@
 #include "host/console/door_list.h"
 
 #include <cstdio>
-#include <iostream>
 
 #include "host/console/console_connection.h"
 #include "host/console/door_finder.h"
 #include "host/console/run_directory.h"
 #include "host/cp437.h"
+#include "host/print.h"
 
 namespace console {
 
@@ -22,23 +22,24 @@ std::string Line(const DoorFacts& facts, const std::string& path) {
 
 }  // namespace
 
-int ListDoors(std::ostream& out) {
+int ListDoors() {
   const FoundSockets found = LiveDoorSockets();
   if (!found.problem.empty()) {
-    std::cerr << "scrivlet: " << found.problem << std::endl;
+    host::PrintProblem(found.problem);
     return 1;
   }
   if (found.paths.empty()) {
-    out << "No door is running (no console socket in " << RunDirectoryPath() << ")." << std::endl;
+    const std::string directory = RunDirectoryPath();
+    host::Print("No door is running (no console socket in " + directory + ").\n");
     return 0;
   }
-  out << "NODE  PID      CALLER                    ON MIN LEFT   CONSOLE  SOCKET" << std::endl;
+  host::Print("NODE  PID      CALLER                    ON MIN LEFT   CONSOLE  SOCKET\n");
   for (const std::string& path : found.paths) {
     ConsoleConnection door;
     if (const std::string problem = door.Open(path, Purpose::kList); !problem.empty())
-      std::cerr << "scrivlet: " << problem << std::endl;
+      host::PrintProblem(problem);
     else
-      out << Line(door.facts(), path) << std::endl;
+      host::Print(Line(door.facts(), path) + "\n");
   }
   return 0;
 }

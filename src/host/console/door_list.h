@@ -1,9 +1,8 @@
 #pragma once
 // `scrivlet --list`: one line for each running door.
-#include <ostream>
 
 namespace console {
 
-int ListDoors(std::ostream& out);
+int ListDoors();
 
 }  // namespace console
