@@ -10,6 +10,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -31,12 +32,15 @@ std::string ErrorText(int error) {
 }
 
 // O_NONBLOCK on descriptors we share with the board, put back as they were at exit. All flags
-// are noted before any is changed: standard input and output may share one open file.
+// are noted before any is changed: standard input and output may share one open file. A
+// descriptor for both ways (a socket) is noted once.
 class NonBlocking {
  public:
   explicit NonBlocking(std::vector<int> fds) {
     for (int fd : fds)
-      saved_.emplace_back(fd, fcntl(fd, F_GETFL));
+      if (std::none_of(saved_.begin(), saved_.end(),
+                       [fd](auto saved) { return saved.first == fd; }))
+        saved_.emplace_back(fd, fcntl(fd, F_GETFL));
     for (auto [fd, flags] : saved_)
       if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   }

@@ -206,7 +206,8 @@ int DosFile::Open(const std::string& name, int flags) {
     close(fd);
     return dos_error::kAccessDenied;  // what DOS says for a directory opened as a file
   }
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A regular file takes no notice of O_NONBLOCK.
+  if (!S_ISREG(info.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
   return 0;
 }
