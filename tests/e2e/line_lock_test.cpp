@@ -4,16 +4,10 @@
 #include <unistd.h>
 
 #include "e2e/board_steps.h"
+#include "support/text_count.h"
 
 namespace e2e {
 namespace {
-
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
 
 TEST_F(RemoteCaller, OnADeviceLineASecondDoorFindsItBusy) {
   std::string slave;
@@ -44,7 +38,7 @@ TEST_F(RemoteCaller, OnADeviceLineASecondDoorFindsItBusy) {
   Send(master, "y");
   EXPECT_EQ(first->Wait(kStepMs), 0) << Errors();
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
-  EXPECT_EQ(Count(seen.text(), " v3.0"), 1u) << seen.text();
+  EXPECT_EQ(Count(seen.text(), " v3.0"), 1) << seen.text();
   close(holder);
   close(master);
 }

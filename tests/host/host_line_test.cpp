@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "support/param_name.h"
 #include "support/scripted_host.h"
+#include "support/text_count.h"
 
 namespace host {
 namespace {
@@ -354,13 +355,6 @@ TEST_F(TelnetLine, OptionNamedLikeTheSubnegotiationCommandIsNoSubnegotiation) {
   EXPECT_EQ(Drain(*line_), "after");
 }
 
-std::size_t Count(const std::string& text, const std::string& part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-    ++count;
-  return count;
-}
-
 // A caller who never reads and repeats a request: one answer waits for it, not one per request.
 TEST_F(TelnetLine, RepeatedRequestIsAnsweredOnceWhileTheCallerDoesNotRead) {
   line_->Open();
@@ -370,7 +364,7 @@ TEST_F(TelnetLine, RepeatedRequestIsAnsweredOnceWhileTheCallerDoesNotRead) {
     requests += "\xFF\xFD\x18"s;  // DO TTYPE
   WriteAll(caller(), requests);
   Drain(*line_);
-  EXPECT_EQ(Count(ReadAllSent(), "\xFF\xFC\x18"s), 1u);  // WONT TTYPE
+  EXPECT_EQ(Count(ReadAllSent(), "\xFF\xFC\x18"s), 1);  // WONT TTYPE
 }
 
 // Requests that each change the answer: the answers are queued, but never past the bound.
@@ -386,7 +380,7 @@ TEST_F(TelnetLine, AnswersHeldForACallerWhoDoesNotReadAreBounded) {
     ASSERT_LE(line_->outputHeld(), OutputQueue::kBound);
   }
   const std::string sent = ReadAllSent();
-  EXPECT_GT(Count(sent, "\xFF\xFB\x01"s), 1u);  // WILL ECHO
+  EXPECT_GT(Count(sent, "\xFF\xFB\x01"s), 1);  // WILL ECHO
 }
 
 TEST_F(TelnetLine, CrNulSplitOverTwoReadsIsOneCr) {

@@ -11,6 +11,7 @@
 #include "pc/machine.h"
 #include "support/scripted_host.h"
 #include "support/test_peer.h"
+#include "support/text_count.h"
 
 class DoorTest : public ::testing::Test {
  protected:
@@ -27,14 +28,6 @@ class DoorTest : public ::testing::Test {
   // Writes a file in the working directory.
   void WriteFile(const std::string& name, const std::string& content) const;
   std::string ReadFile(const std::string& name) const;
-  // How often part stands in text, overlaps included.
-  static int Count(const std::string& text, const std::string& part) {
-    int count = 0;
-    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-      ++count;
-    return count;
-  }
-
   TestPeer& peer() { return peers[0]; }
 
   ScriptedHost host;
