@@ -133,7 +133,7 @@ bool HostLine::Receive(uint8_t& byte) {
   if (inputFrom_ == input_.size()) {
     input_.clear();
     inputFrom_ = 0;
-    if (mayHoldInput_) ReadMore();
+    ReadMore();
   }
   drained_ = inputFrom_ == input_.size();
   if (drained_) return false;
@@ -295,8 +295,8 @@ bool HostLine::ClearToSend() {
 }
 
 void HostLine::SetModemControl(bool dtr, bool rts) {
-  // The driver writes the modem control register for every byte it sends; a serial line's
-  // ioctl is only for a change.
+  // The UART passes on every change of its register; only DTR and RTS are pins of the line, and
+  // a serial line's ioctl is only for a change of those.
   if (dtr == dtr_ && rts == rts_) return;
   dtr_ = dtr;
   rts_ = rts;
