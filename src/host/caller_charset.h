@@ -34,12 +34,14 @@ class CallerCharset {
   // The bytes for one byte of the door; returns how many were put in out. Inline: it is called
   // for every byte sent.
   std::size_t Encode(uint8_t byte, char (&out)[kLongestEncoding]) const {
-    if (!utf8() || byte < 0x80) {
+    if (PassesAsIs(byte)) {
       out[0] = static_cast<char>(byte);
       return 1;
     }
     return EncodeGlyph(byte, out);
   }
+  // The byte is its own encoding.
+  bool PassesAsIs(uint8_t byte) const { return !utf8() || byte < 0x80; }
   // What the caller sent, as keys for the door.
   void Decode(const std::string& bytes, std::string& keys);
 

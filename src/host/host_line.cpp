@@ -176,6 +176,13 @@ void HostLine::TakeFromCaller(const char* bytes, std::size_t size) {
 
 void HostLine::Transmit(uint8_t byte) {
   if (lost_ || state_ == State::kInert || state_ == State::kClosed) return;
+  if (telnet_ || !charset_.PassesAsIs(byte)) return TransmitEncoded(byte);
+  // Most bytes: as they are, straight into the queue.
+  output_.Add(static_cast<char>(byte));
+  FlushAtGatherLimit();
+}
+
+void HostLine::TransmitEncoded(uint8_t byte) {
   char encoded[CallerCharset::kLongestEncoding];
   SendToCaller(encoded, charset_.Encode(byte, encoded));
 }
@@ -287,11 +294,11 @@ bool HostLine::Carrier() {
     drainedAtCheck_ = true;
     CheckHangup();
   }
-  return !lost_ && device_->ModemCarrier();
+  return !lost_ && (!device_->hasModemLines() || device_->ModemCarrier());
 }
 
 bool HostLine::ClearToSend() {
-  return state_ != State::kActive || device_->ClearToSend();
+  return state_ != State::kActive || !device_->hasModemLines() || device_->ClearToSend();
 }
 
 void HostLine::SetModemControl(bool dtr, bool rts) {

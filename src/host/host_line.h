@@ -85,6 +85,7 @@ class HostLine : public pc::SerialLine {
   void OpenDevice();
   void WaitForCaller();
   [[noreturn]] void FailToOpen(const LineError& error);
+  void TransmitEncoded(uint8_t byte);  // through the character set and telnet
   void Gather(const char* bytes, std::size_t size);
   void GatherReply(const char* bytes, std::size_t size);
   void FlushAtGatherLimit();

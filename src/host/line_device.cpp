@@ -94,9 +94,9 @@ class TtyDevice : public LineDevice {
  public:
   // modemLines: the device's DCD and CTS count (a path or fd: on a real serial port).
   TtyDevice(int input, int output, bool modemLines, std::unique_ptr<LineLock> ownLock = nullptr)
-      : input_(input),
+      : LineDevice(modemLines),
+        input_(input),
         output_(output),
-        modemLines_(modemLines),
         lock_(std::move(ownLock)),
         flags_({input, output}) {
     inputSettings_.MakeRaw(input_);
@@ -105,10 +105,10 @@ class TtyDevice : public LineDevice {
   ~TtyDevice() override { Release(); }
   int inputFd() const override { return input_; }
   int outputFd() const override { return output_; }
-  bool ModemCarrier() override { return !modemLines_ || ModemLineSet(input_, TIOCM_CAR); }
-  bool ClearToSend() override { return !modemLines_ || ModemLineSet(input_, TIOCM_CTS); }
+  bool ModemCarrier() override { return !hasModemLines() || ModemLineSet(input_, TIOCM_CAR); }
+  bool ClearToSend() override { return !hasModemLines() || ModemLineSet(input_, TIOCM_CTS); }
   void SetModemControl(bool dtr, bool rts) override {
-    if (!modemLines_) return;
+    if (!hasModemLines()) return;
     SetModemLine(input_, TIOCM_DTR, dtr);
     SetModemLine(input_, TIOCM_RTS, rts);
   }
@@ -129,7 +129,6 @@ class TtyDevice : public LineDevice {
 
  private:
   int input_, output_;
-  bool modemLines_;
   std::unique_ptr<LineLock> lock_;  // set when the device is ours
   NonBlocking flags_;
   TtySettings inputSettings_, outputSettings_;

@@ -26,13 +26,22 @@ class LineDevice {
   virtual ~LineDevice() = default;
   virtual int inputFd() const = 0;
   virtual int outputFd() const = 0;
-  // DCD where the device has modem lines; otherwise the line's own end is the only sign.
+  // Whether DCD and CTS are the device's own (a real serial port). Without them both are always
+  // on, and the line's own end is the only sign of a hang-up. Not virtual: the driver reads the
+  // modem status for every byte it sends.
+  bool hasModemLines() const { return modemLines_; }
   virtual bool ModemCarrier() { return true; }
   virtual bool ClearToSend() { return true; }
   virtual void SetModemControl(bool /*dtr*/, bool /*rts*/) {}
   virtual void SetRate(uint32_t /*bitsPerSecond*/) {}
   // At exit, as the form says: closed, or settings restored and left to the board.
   virtual void Release() = 0;
+
+ protected:
+  explicit LineDevice(bool modemLines = false) : modemLines_(modemLines) {}
+
+ private:
+  bool modemLines_;
 };
 
 struct OpenContext {

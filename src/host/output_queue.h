@@ -14,11 +14,10 @@ class OutputQueue {
   // Bytes that would take the queue past the bound are dropped whole.
   // Inline: every byte the door sends comes here.
   void Add(const char* bytes, std::size_t size) {
-    if (this->size() + size > kBound) return;
-    if (size == 1)
-      bytes_.push_back(*bytes);
-    else
-      bytes_.append(bytes, size);
+    if (this->size() + size <= kBound) bytes_.append(bytes, size);
+  }
+  void Add(char byte) {
+    if (size() < kBound) bytes_.push_back(byte);
   }
   // A negotiation reply (IAC, verb, option): not queued again while the same answer on the same
   // option still waits, so a caller who repeats a request gets one answer.

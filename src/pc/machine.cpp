@@ -1,5 +1,6 @@
 #include "pc/machine.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pc {
@@ -29,6 +30,9 @@ Machine::Machine(Host& hostToUse) : host(hostToUse), recentMs_(hostToUse.NowMs()
     uarts_[number - 1] =
         std::make_unique<Uart16550>([this, number](bool raised) { RaiseComLine(number, raised); });
     ports.Attach(kComBase[number - 1], 8, uarts_[number - 1].get());
+    // The line and modem status: what a driver reads over and over while it waits.
+    ports.MarkPolled(kComBase[number - 1] + uart_reg::kLineStatus);
+    ports.MarkPolled(kComBase[number - 1] + uart_reg::kModemStatus);
   }
   for (int irq = 0; irq < 8; ++irq)
     cpu.vectors[0x08 + irq] = BiosDefaultIrq;
@@ -67,6 +71,7 @@ void Machine::RaiseComLine(int number, bool raised) {
   for (int other = 0; other < 4; ++other)
     level = level || (comIrq_[other] == irq && comLine_[other]);
   pics.SetLine(irq, level);
+  if (level) LookAtNextCall();
 }
 
 bool Machine::PumpLines() {
@@ -88,6 +93,26 @@ void Machine::PumpLinesWhenDue() {
   for (const auto& uart : uarts_)
     if (uart->line()) uart->line()->LookAgain();
   PumpLines();
+}
+
+void Machine::LookBetweenCalls() {
+  // Counts the calls made since the last look, and looks at every call until scheduled anew:
+  // an interrupt routine run here calls in too.
+  LookAtNextCall();
+  if (callsSinceClockLook_ >= kCallsPerClockLook) PumpLinesWhenDue();
+  if (pics.anyLineRaised() && cpu.interruptFlag && !cpu.inInterrupt) TakeInterrupts();
+  ScheduleNextLook();
+}
+
+void Machine::ScheduleNextLook() {
+  lookEvery_ = pics.anyLineRaised() ? 1 : std::max(1, kCallsPerClockLook - callsSinceClockLook_);
+  callsUntilLook_ = lookEvery_ - 1;
+}
+
+void Machine::LookAtNextCall() {
+  callsSinceClockLook_ += lookEvery_ - 1 - callsUntilLook_;  // the calls made toward this look
+  lookEvery_ = 1;
+  callsUntilLook_ = 0;
 }
 
 void Machine::TakeInterrupts() {

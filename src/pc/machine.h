@@ -60,10 +60,11 @@ class Machine {
   // most once a millisecond and looking at the clock every few calls (a line must not cost a
   // system call or a clock read per byte sent), and waiting interrupts are delivered. Called on
   // each entry from the door, with the idle accounting. Inline: a byte sent takes several.
+  // Most calls only count down: while a line is raised every call looks for interrupts, else
+  // every kCallsPerClockLook-th call looks at the clock.
   void DeliverInterrupts() {
-    if (++callsSinceClockLook_ >= kCallsPerClockLook) PumpLinesWhenDue();
-    // The rarest first: most calls find no line raised.
-    if (pics.anyLineRaised() && cpu.interruptFlag && !cpu.inInterrupt) TakeInterrupts();
+    if (--callsUntilLook_ < 0) [[unlikely]]
+      LookBetweenCalls();
   }
   // Inline: the driver polls two registers for every byte it sends.
   void NotePoll() {
@@ -110,6 +111,9 @@ class Machine {
   // True when a UART took a byte from its line.
   bool PumpLines();
   void PumpLinesWhenDue();
+  void LookBetweenCalls();
+  void ScheduleNextLook();
+  void LookAtNextCall();
   void TakeInterrupts();
   void WaitIdle();
 
@@ -121,6 +125,8 @@ class Machine {
   static inline Machine* current_ = nullptr;
   int pollStreak_ = 0;
   int callsSinceClockLook_ = 0;
+  int lookEvery_ = 1;  // calls from one look to the next
+  int callsUntilLook_ = 0;
   bool ticksWatched_ = false;
   bool inputTaken_ = false;
   int64_t linesPumpedAtMs_ = -kMsPerDay;
@@ -131,19 +137,11 @@ class Machine {
 
 // Inline, as the bus is: the driver makes several of these calls for every byte it sends.
 
-// The registers a driver reads over and over while it waits: the line and modem status.
-inline bool IsPollPort(uint16_t port) {
-  const uint16_t reg = port & 7;
-  if (reg != uart_reg::kLineStatus && reg != uart_reg::kModemStatus) return false;
-  const uint16_t base = port - reg;
-  return base == kComBase[0] || base == kComBase[1] || base == kComBase[2] || base == kComBase[3];
-}
-
 inline uint8_t PortIn(uint16_t port) {
   Machine& machine = Machine::Current();
   machine.DeliverInterrupts();
   const uint8_t value = machine.ports.In(port);
-  if (IsPollPort(port))
+  if (machine.ports.IsPolled(port))
     machine.NotePoll();
   else
     machine.NoteProgress();

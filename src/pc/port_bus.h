@@ -26,15 +26,20 @@ struct PortAccess {
 class PortBus {
  public:
   void Attach(uint16_t base, uint16_t count, PortDevice* device);
+  // A register that a driver reads over and over while it waits (a status register).
+  void MarkPolled(uint16_t port) {
+    if (port < kAddresses) polled_[port] = true;
+  }
+  bool IsPolled(uint16_t port) const { return port < kAddresses && polled_[port]; }
   // An address no device claims reads as 0xFF, as on an open bus.
   uint8_t In(uint16_t port) {
     const Claim& claim = Find(port);
     const uint8_t value = claim.device ? claim.device->Read(claim.offset) : 0xFF;
-    Record({PortAccess::Kind::kIn, port, value});
+    Record(PortAccess::Kind::kIn, port, value);
     return value;
   }
   void Out(uint16_t port, uint8_t value) {
-    Record({PortAccess::Kind::kOut, port, value});
+    Record(PortAccess::Kind::kOut, port, value);
     const Claim& claim = Find(port);
     if (claim.device) claim.device->Write(claim.offset, value);
   }
@@ -45,7 +50,7 @@ class PortBus {
   }
   std::vector<PortAccess> TakeLog();
   void RecordInterruptFlag(bool enabled) {
-    Record({enabled ? PortAccess::Kind::kSti : PortAccess::Kind::kCli});
+    Record(enabled ? PortAccess::Kind::kSti : PortAccess::Kind::kCli);
   }
 
  private:
@@ -59,13 +64,14 @@ class PortBus {
     static const Claim kUnclaimed;
     return port < kAddresses ? claims_[port] : kUnclaimed;
   }
-  void Record(const PortAccess& access) {
+  void Record(PortAccess::Kind kind, uint16_t port = 0, uint8_t value = 0) {
     if (logging_) [[unlikely]]
-      Log(access);
+      Log({kind, port, value});
   }
   void Log(const PortAccess& access);  // out of line: only tests log
 
   std::array<Claim, kAddresses> claims_{};
+  std::array<bool, kAddresses> polled_{};
   std::vector<PortAccess> log_;
   bool logging_ = false;
 };

@@ -41,10 +41,9 @@ uint8_t Uart16550::InterruptId() const {
 }
 
 uint8_t Uart16550::Read(uint16_t offset) {
-  const bool latch = lcr_ & kLcrDivisorLatch;
   switch (offset) {
     case kData: {
-      if (latch) return static_cast<uint8_t>(divisor_ & 0xFF);
+      if (DivisorLatchOpen()) return static_cast<uint8_t>(divisor_ & 0xFF);
       uint8_t byte = 0;
       if (!rx_.empty()) {
         byte = rx_.front();
@@ -54,7 +53,7 @@ uint8_t Uart16550::Read(uint16_t offset) {
       return byte;
     }
     case kInterruptEnable:
-      return latch ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
+      return DivisorLatchOpen() ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
     case kInterruptId:
       return InterruptId();
     case kLineControl:
@@ -79,16 +78,15 @@ uint8_t Uart16550::Read(uint16_t offset) {
 }
 
 void Uart16550::Write(uint16_t offset, uint8_t value) {
-  const bool latch = lcr_ & kLcrDivisorLatch;
   switch (offset) {
     case kData:
-      if (latch)
+      if (DivisorLatchOpen())
         divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
       else if (line_)
         line_->Transmit(value);
       return;
     case kInterruptEnable:
-      if (latch)
+      if (DivisorLatchOpen())
         divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
       else
         ier_ = value & 0x0F;

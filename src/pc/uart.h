@@ -37,6 +37,7 @@ class Uart16550 : public PortDevice {
   bool irqRaised() const { return irqRaised_; }
 
  private:
+  bool DivisorLatchOpen() const { return lcr_ & uart_bit::kLcrDivisorLatch; }
   int Capacity() const { return fifoEnabled() ? kFifoSize : 1; }
   int TriggerLevel() const;
   // The interrupt sources, one bit each; the chip reports the highest of those both pending
