@@ -43,7 +43,7 @@ void OutputQueue::Consume(std::size_t count) {
 void OutputQueue::LetGoOfTaken() {
   // A line that never quite empties would otherwise keep all it ever sent; at most the bound is
   // moved for every bound taken.
-  bytes_.erase(0, from_);
+  bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(from_));
   for (auto reply = replies_.begin(); reply != replies_.end();) {
     if (reply->second.end <= from_) {
       reply = replies_.erase(reply);

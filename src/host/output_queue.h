@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -14,7 +15,7 @@ class OutputQueue {
   // Bytes that would take the queue past the bound are dropped whole.
   // Inline: every byte the door sends comes here.
   void Add(const char* bytes, std::size_t size) {
-    if (this->size() + size <= kBound) bytes_.append(bytes, size);
+    if (this->size() + size <= kBound) bytes_.insert(bytes_.end(), bytes, bytes + size);
   }
   void Add(char byte) {
     if (size() < kBound) bytes_.push_back(byte);
@@ -38,7 +39,8 @@ class OutputQueue {
     std::size_t end;  // offset in bytes_ just past it
   };
 
-  std::string bytes_;
+  // A vector, not a string: its growth is out of line, so a byte's way in is short.
+  std::vector<char> bytes_;
   std::size_t from_ = 0;
   // By verb pair (WILL/WONT or DO/DONT) and option: the last reply queued.
   std::map<std::string, Reply> replies_;

@@ -40,18 +40,12 @@ uint8_t Uart16550::InterruptId() const {
   return fifoBits | kIirNonePending;
 }
 
+// Read and Write only dispatch: each register's work is a function of its own, reached by a
+// jump, so the registers the driver polls cost no frame.
 uint8_t Uart16550::Read(uint16_t offset) {
   switch (offset) {
-    case kData: {
-      if (DivisorLatchOpen()) return static_cast<uint8_t>(divisor_ & 0xFF);
-      uint8_t byte = 0;
-      if (!rx_.empty()) {
-        byte = rx_.front();
-        rx_.pop_front();
-      }
-      UpdateIrq();
-      return byte;
-    }
+    case kData:
+      return ReadData();
     case kInterruptEnable:
       return DivisorLatchOpen() ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
     case kInterruptId:
@@ -60,54 +54,81 @@ uint8_t Uart16550::Read(uint16_t offset) {
       return lcr_;
     case kModemControl:
       return mcr_;
-    case kLineStatus: {
-      uint8_t status = rx_.empty() ? 0 : kLsrDataReady;
-      if (!line_ || line_->TransmitterReady()) status |= kLsrThrEmpty | kLsrIdle;
-      return status;
-    }
-    case kModemStatus: {
-      if (!line_) return 0;
-      uint8_t status = 0;
-      if (line_->ClearToSend()) status |= kMsrCts;
-      if (line_->Carrier()) status |= kMsrDcd | kMsrDsr;
-      return status;
-    }
+    case kLineStatus:
+      return ReadLineStatus();
+    case kModemStatus:
+      return ReadModemStatus();
     default:
       return scratch_;
   }
 }
 
+uint8_t Uart16550::ReadData() {
+  if (DivisorLatchOpen()) return static_cast<uint8_t>(divisor_ & 0xFF);
+  uint8_t byte = 0;
+  if (!rx_.empty()) {
+    byte = rx_.front();
+    rx_.pop_front();
+  }
+  UpdateIrq();
+  return byte;
+}
+
+uint8_t Uart16550::ReadLineStatus() {
+  uint8_t status = rx_.empty() ? 0 : kLsrDataReady;
+  if (!line_ || line_->TransmitterReady()) status |= kLsrThrEmpty | kLsrIdle;
+  return status;
+}
+
+uint8_t Uart16550::ReadModemStatus() {
+  if (!line_) return 0;
+  uint8_t status = 0;
+  if (line_->ClearToSend()) status |= kMsrCts;
+  if (line_->Carrier()) status |= kMsrDcd | kMsrDsr;
+  return status;
+}
+
 void Uart16550::Write(uint16_t offset, uint8_t value) {
   switch (offset) {
     case kData:
-      if (DivisorLatchOpen())
-        divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
-      else if (line_)
-        line_->Transmit(value);
-      return;
+      return WriteData(value);
     case kInterruptEnable:
-      if (DivisorLatchOpen())
-        divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
-      else
-        ier_ = value & 0x0F;
-      UpdateIrq();
-      return;
+      return WriteInterruptEnable(value);
     case kInterruptId:
-      fcr_ = value & 0xC9;
-      if (value & 0x02) rx_.clear();
-      while (static_cast<int>(rx_.size()) > Capacity())
-        rx_.pop_back();
-      UpdateIrq();
-      return;
+      return WriteFifoControl(value);
     case kLineControl:
-      WriteLineControl(value);
-      return;
+      return WriteLineControl(value);
     case kModemControl:
-      WriteModemControl(value);
-      return;
+      // The driver writes the register for every byte it sends: the same bits move no pin, open
+      // no line and leave the interrupt line as it was.
+      if (ModemControlUnchanged(value)) return;
+      return WriteModemControl(value);
     default:
       scratch_ = value;
   }
+}
+
+void Uart16550::WriteData(uint8_t value) {
+  if (DivisorLatchOpen())
+    divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
+  else if (line_)
+    line_->Transmit(value);
+}
+
+void Uart16550::WriteInterruptEnable(uint8_t value) {
+  if (DivisorLatchOpen())
+    divisor_ = static_cast<uint16_t>((divisor_ & 0x00FF) | (value << 8));
+  else
+    ier_ = value & 0x0F;
+  UpdateIrq();
+}
+
+void Uart16550::WriteFifoControl(uint8_t value) {
+  fcr_ = value & 0xC9;
+  if (value & 0x02) rx_.clear();
+  while (static_cast<int>(rx_.size()) > Capacity())
+    rx_.pop_back();
+  UpdateIrq();
 }
 
 void Uart16550::WriteLineControl(uint8_t value) {
@@ -117,9 +138,6 @@ void Uart16550::WriteLineControl(uint8_t value) {
 }
 
 void Uart16550::WriteModemControl(uint8_t value) {
-  // The driver writes the register for every byte it sends: the same bits move no pin, open no
-  // line and leave the interrupt line as it was.
-  if ((value & 0x1F) == mcr_ && (lineOpened_ || !(mcr_ & kMcrDtr))) return;
   mcr_ = value & 0x1F;
   if (line_) {
     if ((mcr_ & kMcrDtr) && !lineOpened_) {

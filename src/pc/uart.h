@@ -53,7 +53,17 @@ class Uart16550 : public PortDevice {
   uint8_t ActiveSources() const { return PendingSources() & EnabledSources(); }
   uint8_t InterruptId() const;
   void UpdateIrq();
-  void WriteModemControl(uint8_t value);
+  // Out of line, so that the dispatch reaches them by a jump and needs no frame of its own.
+  [[gnu::noinline]] uint8_t ReadData();
+  [[gnu::noinline]] uint8_t ReadLineStatus();
+  [[gnu::noinline]] uint8_t ReadModemStatus();
+  [[gnu::noinline]] void WriteData(uint8_t value);
+  void WriteInterruptEnable(uint8_t value);
+  void WriteFifoControl(uint8_t value);
+  bool ModemControlUnchanged(uint8_t value) const {
+    return (value & 0x1F) == mcr_ && (lineOpened_ || !(mcr_ & uart_bit::kMcrDtr));
+  }
+  [[gnu::noinline]] void WriteModemControl(uint8_t value);
   void WriteLineControl(uint8_t value);
 
   std::function<void(bool)> irqChanged_;
