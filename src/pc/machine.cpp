@@ -23,7 +23,8 @@ void DosDefaultHandler() {}
 
 }  // namespace
 
-Machine::Machine(Host& hostToUse) : host(hostToUse), recentMs_(hostToUse.NowMs()) {
+Machine::Machine(Host& hostToUse)
+    : host(hostToUse), clockMovedAtMs_(hostToUse.NowMs()), recentMs_(clockMovedAtMs_) {
   ports.Attach(0x20, 2, &pics.master);
   ports.Attach(0xA0, 2, &pics.slave);
   for (int number = 1; number <= 4; ++number) {
@@ -86,8 +87,8 @@ bool Machine::PumpLines() {
 }
 
 void Machine::PumpLinesWhenDue() {
-  callsSinceClockLook_ = 0;
   recentMs_ = NowMs();
+  FollowThePaceOfCalls();
   if (recentMs_ <= linesPumpedAtMs_) return;
   // The door is busy and waits for nothing: only a look tells what came meanwhile.
   for (const auto& uart : uarts_)
@@ -95,17 +96,28 @@ void Machine::PumpLinesWhenDue() {
   PumpLines();
 }
 
+void Machine::FollowThePaceOfCalls() {
+  callsSinceClockMoved_ += callsSinceClockLook_;
+  callsSinceClockLook_ = 0;
+  if (recentMs_ <= clockMovedAtMs_) return;
+  const int64_t callsPerMs = callsSinceClockMoved_ / (recentMs_ - clockMovedAtMs_);
+  callsPerClockLook_ = static_cast<int>(std::clamp<int64_t>(
+      callsPerMs / kClockLooksPerMs, kFewestCallsPerClockLook, kMostCallsPerClockLook));
+  callsSinceClockMoved_ = 0;
+  clockMovedAtMs_ = recentMs_;
+}
+
 void Machine::LookBetweenCalls() {
   // Counts the calls made since the last look, and looks at every call until scheduled anew:
   // an interrupt routine run here calls in too.
   LookAtNextCall();
-  if (callsSinceClockLook_ >= kCallsPerClockLook) PumpLinesWhenDue();
+  if (callsSinceClockLook_ >= callsPerClockLook_) PumpLinesWhenDue();
   if (pics.anyLineRaised() && cpu.interruptFlag && !cpu.inInterrupt) TakeInterrupts();
   ScheduleNextLook();
 }
 
 void Machine::ScheduleNextLook() {
-  lookEvery_ = pics.anyLineRaised() ? 1 : std::max(1, kCallsPerClockLook - callsSinceClockLook_);
+  lookEvery_ = pics.anyLineRaised() ? 1 : std::max(1, callsPerClockLook_ - callsSinceClockLook_);
   callsUntilLook_ = lookEvery_ - 1;
 }
 

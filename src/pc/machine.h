@@ -61,7 +61,7 @@ class Machine {
   // system call or a clock read per byte sent), and waiting interrupts are delivered. Called on
   // each entry from the door, with the idle accounting. Inline: a byte sent takes several.
   // Most calls only count down: while a line is raised every call looks for interrupts, else
-  // every kCallsPerClockLook-th call looks at the clock.
+  // every few calls look at the clock (callsPerClockLook_).
   void DeliverInterrupts() {
     if (--callsUntilLook_ < 0) [[unlikely]]
       LookBetweenCalls();
@@ -101,7 +101,12 @@ class Machine {
 
   static constexpr int64_t kMsPerDay = 86'400'000;
   static constexpr int kIdleStreak = 8;
-  static constexpr int kCallsPerClockLook = 32;
+  // A busy door makes thousands of calls a millisecond, and a clock read costs as much as
+  // several calls: the looks follow the pace of the calls, a few a millisecond, but at least one
+  // in kMostCallsPerClockLook and at most one in kFewestCallsPerClockLook.
+  static constexpr int kFewestCallsPerClockLook = 32;
+  static constexpr int kMostCallsPerClockLook = 1024;
+  static constexpr int kClockLooksPerMs = 8;
   // How long an idle pass may sleep when the door counts no ticks; a key or a byte ends it.
   static constexpr int64_t kUntickedIdleMs = 1000;
 
@@ -111,6 +116,7 @@ class Machine {
   // True when a UART took a byte from its line.
   bool PumpLines();
   void PumpLinesWhenDue();
+  void FollowThePaceOfCalls();
   void LookBetweenCalls();
   void ScheduleNextLook();
   void LookAtNextCall();
@@ -125,6 +131,10 @@ class Machine {
   static inline Machine* current_ = nullptr;
   int pollStreak_ = 0;
   int callsSinceClockLook_ = 0;
+  int callsPerClockLook_ = kFewestCallsPerClockLook;
+  // The pace of the calls: how many since a look last saw the clock move, and when that was.
+  int64_t callsSinceClockMoved_ = 0;
+  int64_t clockMovedAtMs_;
   int lookEvery_ = 1;  // calls from one look to the next
   int callsUntilLook_ = 0;
   bool ticksWatched_ = false;

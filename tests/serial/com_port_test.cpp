@@ -315,9 +315,10 @@ class TimedLine : public TestPeer {
   explicit TimedLine(ScriptedHost& host) : host_(host) {}
   void Transmit(uint8_t byte) override {
     TestPeer::Transmit(byte);
-    ++host_.now;
+    if (received.size() % bytesPerMs == 0) ++host_.now;
     if (received.size() == xoffAfter || xoffAfterEach) Send("\x13");
   }
+  std::size_t bytesPerMs = 1;
   std::size_t xoffAfter = 0;
   bool xoffAfterEach = false;
 
@@ -351,6 +352,21 @@ TEST_F(TimedLineTest, XoffSentWhileTheDoorSendsPausesIt) {
   // The XOFF is taken within a millisecond of sending: a byte or two after it at most.
   EXPECT_GE(sentBeforeXon, 100u);
   EXPECT_LE(sentBeforeXon, 102u);
+}
+
+TEST_F(TimedLineTest, XoffOnAFastLineIsTakenWithinAMillisecond) {
+  // The door makes thousands of calls a millisecond here, and looks at the clock less often.
+  line.bytesPerMs = 500;
+  line.xoffAfter = 20490;
+  std::size_t sentBeforeXon = 0;
+  host.After(100, [&] {
+    sentBeforeXon = line.received.size();
+    line.Send("\x11");
+  });
+  SendText(30000);
+  EXPECT_EQ(line.received.size(), 30000u);
+  EXPECT_GE(sentBeforeXon, 20490u);
+  EXPECT_LE(sentBeforeXon, 20490u + 500);  // a millisecond of sending
 }
 
 TEST_F(TimedLineTest, XoffAfterEveryByteHoldsASendForOneBudgetUntilTheNextKeyWait) {
