@@ -49,12 +49,12 @@ void TextScreen::GotoXY(int x, int y) {
 }
 
 void TextScreen::FillRow(int row, int fromColumn, int toColumn) {
-  const uint8_t attr = localAttr;  // read once: the compiler cannot tell it from the cells
+  // A cell copied whole lets the compiler fill many at a time (stored byte by byte, the cells
+  // cost it a round trip through the stack for each sixteen).
+  const uint8_t blank[2] = {' ', localAttr};
   uint8_t* cell = &memory_[Offset(fromColumn, row)];
-  for (int column = fromColumn; column <= toColumn; ++column, cell += 2) {
-    cell[0] = ' ';
-    cell[1] = attr;
-  }
+  for (int column = fromColumn; column <= toColumn; ++column, cell += 2)
+    std::memcpy(cell, blank, sizeof blank);
 }
 
 void TextScreen::ClrScr() {
