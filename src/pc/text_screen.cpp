@@ -49,10 +49,12 @@ void TextScreen::GotoXY(int x, int y) {
 }
 
 void TextScreen::FillRow(int row, int fromColumn, int toColumn) {
-  for (int column = fromColumn; column <= toColumn; ++column) {
-    memory_[Offset(column, row)] = ' ';
-    memory_[Offset(column, row) + 1] = localAttr;
-  }
+  // A cell copied whole lets the compiler fill many at a time (stored byte by byte, the cells
+  // cost it a round trip through the stack for each sixteen).
+  const uint8_t blank[2] = {' ', localAttr};
+  uint8_t* cell = &memory_[Offset(fromColumn, row)];
+  for (int column = fromColumn; column <= toColumn; ++column, cell += 2)
+    std::memcpy(cell, blank, sizeof blank);
 }
 
 void TextScreen::ClrScr() {
@@ -79,10 +81,30 @@ void TextScreen::Poke(int x, int y, const std::string& text) {
   Touch();
 }
 
+void TextScreen::WriteGlyphs(std::string_view glyphs) {
+  version_ += glyphs.size();  // as many changes as Write would count
+  while (!glyphs.empty()) {
+    const auto count = std::min<std::size_t>(glyphs.size(), windowX2_ - cursorX_ + 1);
+    const uint8_t attr = localAttr;
+    uint8_t* cell = &memory_[Offset(cursorX_, cursorY_)];
+    for (std::size_t i = 0; i < count; ++i, cell += 2) {
+      cell[0] = static_cast<uint8_t>(glyphs[i]);
+      cell[1] = attr;
+    }
+    glyphs.remove_prefix(count);
+    Advance(static_cast<int>(count));
+  }
+}
+
 void TextScreen::ScrollUp() {
   const int width = (windowX2_ - windowX1_ + 1) * 2;
-  for (int row = windowY1_; row < windowY2_; ++row)
-    std::memmove(&memory_[Offset(windowX1_, row)], &memory_[Offset(windowX1_, row + 1)], width);
+  if (width == kColumns * 2) {  // the window's rows lie end to end: one move
+    const int rows = windowY2_ - windowY1_;
+    std::memmove(&memory_[Offset(1, windowY1_)], &memory_[Offset(1, windowY1_ + 1)], rows * width);
+  } else {
+    for (int row = windowY1_; row < windowY2_; ++row)
+      std::memmove(&memory_[Offset(windowX1_, row)], &memory_[Offset(windowX1_, row + 1)], width);
+  }
   FillRow(windowY2_, windowX1_, windowX2_);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pc {
 
@@ -41,6 +42,9 @@ class TextScreen {
     for (unsigned char ch : text)
       Write(ch);
   }
+  // The same as Write for each character, for text with no control code in it: a row's share at
+  // a time, straight into the cells.
+  void WriteGlyphs(std::string_view glyphs);
   // Stores the characters straight into video memory from a window position on, in localAttr,
   // cut at the window's right edge: no control codes, no wrap, no scroll, the cursor stays.
   void Poke(int x, int y, const std::string& text);
@@ -65,7 +69,13 @@ class TextScreen {
     uint8_t* cell = &memory_[Offset(cursorX_, cursorY_)];
     cell[0] = ch;
     cell[1] = attr;
-    if (++cursorX_ > windowX2_) {
+    Advance(1);
+  }
+  // Moves the cursor right past cells just written, which end at the right edge at most: there
+  // it wraps to the next line.
+  void Advance(int columns) {
+    cursorX_ += columns;
+    if (cursorX_ > windowX2_) {
       cursorX_ = windowX1_;
       LineFeed();
     }

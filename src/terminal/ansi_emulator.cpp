@@ -1,5 +1,7 @@
 #include "terminal/ansi_emulator.h"
 
+#include <algorithm>
+
 #include "pc/machine.h"
 
 AnsiParser ansi;
@@ -181,18 +183,45 @@ void AfterBracket(uint8_t ch) {
   }
 }
 
-void InParameters(uint8_t ch) {
-  if (!IsDigit(ch) && ch != ';') {
-    ansi.length = 0;
-    ApplyCommand(ch, ansi.parameters);
-    return;
-  }
+bool IsParameterByte(uint8_t ch) {
+  return IsDigit(ch) || ch == ';';
+}
+
+void TakeParameterByte(uint8_t ch) {
   if (ansi.length == kMaxAnsiSequence) return;  // the byte is lost
   ++ansi.length;
   if (ch == ';')
     StartField(ansi.parameters);
   else
     AddDigit(ansi.parameters, ch);
+}
+
+void InParameters(uint8_t ch) {
+  if (IsParameterByte(ch)) return TakeParameterByte(ch);
+  ansi.length = 0;
+  ApplyCommand(ch, ansi.parameters);
+}
+
+// Bytes shown as they are: not a control code, nor DEL, which erases.
+bool IsGlyph(char ch) {
+  const auto byte = static_cast<uint8_t>(ch);
+  return byte >= 0x20 && byte != 0x7F;
+}
+
+// Plain text's glyphs, most of a board's output, go to the screen as a run; returns the rest.
+std::string_view WriteGlyphRun(std::string_view text) {
+  const auto run =
+      static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), IsGlyph) - text.begin());
+  if (run > 0) Screen().WriteGlyphs(text.substr(0, run));
+  return text.substr(run);
+}
+
+// The parameter bytes that follow in the text, taken as InParameters takes each; returns the rest.
+std::string_view TakeParameterRun(std::string_view text) {
+  std::size_t taken = 0;
+  for (; taken < text.size() && IsParameterByte(static_cast<uint8_t>(text[taken])); ++taken)
+    TakeParameterByte(static_cast<uint8_t>(text[taken]));
+  return text.substr(taken);
 }
 
 }  // namespace
@@ -227,6 +256,13 @@ void AnsiPutChar(uint8_t ch) {
 }
 
 void AnsiPutText(std::string_view text) {
-  for (unsigned char ch : text)
-    AnsiPutChar(ch);
+  while (!text.empty()) {
+    if (ansi.length == 0)
+      text = WriteGlyphRun(text);
+    else if (ansi.length >= 3)
+      text = TakeParameterRun(text);
+    if (text.empty()) return;
+    AnsiPutChar(static_cast<uint8_t>(text.front()));
+    text.remove_prefix(1);
+  }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The local ANSI emulator: interprets the byte stream meant for the caller on the local text
-// screen, one byte at a time, so that the sysop sees what the caller sees.
+// screen, one byte at a time (plain text and parameters a run at a time), so that the sysop sees
+// what the caller sees.
 #include <array>
 #include <cstdint>
 #include <string_view>

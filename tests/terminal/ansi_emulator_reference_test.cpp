@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/door_test.h"
+#include "support/text_windows.h"
 #include "terminal/ansi_emulator.h"
 #include "terminal/reference_ansi_emulator.h"
 
@@ -118,5 +119,71 @@ TEST_F(AnsiReferenceTest, RandomStreamsActAsTheReference) {
   for (unsigned seed = 1; seed <= 8 && !HasFailure(); ++seed)
     FeedBoth(RandomStream(seed, 20000));
 }
+
+// Texts given whole, as the output path gives them, so that glyphs and parameters are taken a
+// run at a time: runs that reach the window's right edge and bottom line, and runs cut by the
+// end of a text.
+class AnsiTextTest : public AnsiReferenceTest, public ::testing::WithParamInterface<TextWindow> {
+ protected:
+  AnsiTextTest() {
+    const TextWindow& w = GetParam();
+    machine.screen.Window(w.left, w.top, w.right, w.bottom);
+    referenceScreen.Window(w.left, w.top, w.right, w.bottom);
+  }
+
+  // Gives the bytes to AnsiPutText in pieces of 1 to maxPiece bytes, and each byte to the
+  // reference; stops at the first piece after which they differ.
+  void FeedBothInPieces(const std::string& bytes, std::size_t maxPiece) {
+    std::mt19937 random(static_cast<unsigned>(maxPiece));
+    for (std::size_t at = 0; at < bytes.size() && !HasFailure();) {
+      const std::string piece = bytes.substr(at, 1 + random() % maxPiece);
+      AnsiPutText(piece);
+      for (unsigned char ch : piece)
+        reference.PutChar(ch);
+      ExpectSameState();
+      if (HasFailure()) ADD_FAILURE() << "after the piece at byte " << at;
+      at += piece.size();
+    }
+  }
+};
+
+std::string Glyphs(std::size_t count) {
+  static const std::string kCycle = "abcdefghijklm \xB0\xDB\xFF!~";
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i)
+    text += kCycle[i % kCycle.size()];
+  return text;
+}
+
+// Runs that end on the right edge, wrap past it, scroll past the bottom line, fill the window
+// more than once, and are cut by DEL, a lone ESC and control codes.
+std::string TextAtTheEdges(int width, int height) {
+  const auto at = [](int row, int column) {
+    return "\x1B[" + std::to_string(row) + ";" + std::to_string(std::max(column, 1)) + "H";
+  };
+  return at(1, width - 4) + Glyphs(5) + "x" + at(height, width - 4) + Glyphs(5) + "y" +
+         at(height, width - 2) + Glyphs(2 * width + 7) + at(1, 1) + Glyphs(2 * width * height + 3) +
+         "\x7F" + Glyphs(4) + "\x1B" + Glyphs(3) + "\r\n\t" + Glyphs(width) + "\b\x07" +
+         Glyphs(width + 1) + "\x0C" + Glyphs(1);
+}
+
+// Random bytes between long runs of glyphs.
+std::string TextHeavyStream(unsigned seed) {
+  std::mt19937 random(seed);
+  std::string stream;
+  for (int part = 0; part < 200; ++part)
+    stream += RandomStream(random(), 40) + Glyphs(random() % 200);
+  return stream;
+}
+
+TEST_P(AnsiTextTest, TextsActAsTheReference) {
+  const std::string edges = TextAtTheEdges(GetParam().Width(), GetParam().Height());
+  FeedBothInPieces(edges, edges.size());
+  FeedBothInPieces(edges, 7);
+  for (unsigned seed = 1; seed <= 4 && !HasFailure(); ++seed)
+    FeedBothInPieces(TextHeavyStream(seed), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, AnsiTextTest, TextWindows(), TextWindowName);
 
 }  // namespace
