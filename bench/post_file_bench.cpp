@@ -2,6 +2,9 @@
 // time grows with the file; the memory (peak resident size) must not. The trim's floor is `wc -l`
 // on the same file, written the same way: how a file was written decides how the kernel holds it
 // in memory, and so how fast it is read and freed.
+//
+// The trim leaves the freeing of the old file to a thread of its own (pc/file_release.h), so the
+// caller's wait is timed alone and once more with that freeing.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -16,6 +19,7 @@
 #include "app/post_file.h"
 #include "app/program_state.h"
 #include "door/session.h"
+#include "pc/file_release.h"
 #include "pc/machine.h"
 #include "support/scripted_host.h"
 
@@ -50,6 +54,8 @@ class BoardBench {
     close(fd);
   }
   ~BoardBench() {
+    // The last run's old file, freed before the next benchmark.
+    pc::WaitForBackgroundCloses();
     pc::Machine::MakeCurrent(nullptr);
     std::filesystem::current_path(oldDir_);
     std::filesystem::remove_all(dir_);
@@ -71,18 +77,32 @@ double PeakResidentKb() {
   return static_cast<double>(usage.ru_maxrss);
 }
 
-void BM_TrimPostFile(benchmark::State& state) {
+void TrimRuns(benchmark::State& state, bool untilOldFileFreed) {
   BoardBench bench(static_cast<int>(state.range(0)));
   postTable.newPostSlot = 1;  // the board was shown from the file
   for (auto _ : state) {
     state.PauseTiming();
+    // The old file of the run before is freed first: no run pays for the one before it.
+    pc::WaitForBackgroundCloses();
     bench.WritePosts();
     postTable.newPost = {"", "new", "post"};
     state.ResumeTiming();
     AppendPost();
+    if (untilOldFileFreed) pc::WaitForBackgroundCloses();
   }
   state.counters["file_bytes"] = static_cast<double>(bench.fileBytes());
   state.counters["peak_rss_kb"] = PeakResidentKb();
+}
+
+// What the caller waits for.
+void BM_TrimPostFile(benchmark::State& state) {
+  TrimRuns(state, false);
+}
+
+// What the door's process spends in all: a door ends right after the post, and its end waits
+// for the kernel to free the old file.
+void BM_TrimPostFileUntilOldFileFreed(benchmark::State& state) {
+  TrimRuns(state, true);
 }
 
 // `wc -l scriv.dat`, its output thrown away; false when it did not run to a good end.
@@ -130,6 +150,11 @@ void BM_ShowBoard(benchmark::State& state) {
 BENCHMARK(BM_TrimPostFile)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
 // The file of the run-all figure, and its floor.
 BENCHMARK(BM_TrimPostFile)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimPostFileUntilOldFileFreed)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimPostFileUntilOldFileFreed)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountLinesWithWc)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CountLinesWithWc)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowBoard)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,10 @@
 // and renamed over it with the old file's owner, group and mode. A lock (pc/file_lock.h) makes
 // the doors of several nodes take turns. Readers need no lock.
 //
+// The old file is held open from when it is found under the lock, so that the rename only takes
+// its name; its blocks are freed when that descriptor is closed in the background after the
+// directory is flushed (pc/file_release.h), not while the caller waits.
+//
 // A file shared through a symbolic link is replaced where the link points, also when nothing is
 // there yet; the link stays.
 #include <sys/stat.h>
@@ -38,12 +42,14 @@ class FileReplacement {
 
  private:
   void FindTarget(const std::string& dosName);
+  void HoldOldFile();
   void CreateNewFile();
   int Fail(int errorNumber, const std::string& file);
 
   std::optional<FileLock> lock_;
   std::string targetPath_;
   std::optional<struct stat> target_;  // the old file's status, when there is one
+  int oldFd_ = -1;                     // the old file, held until Commit lets it go
   std::string newPath_;
   int newFd_ = -1;
   bool committed_ = false;

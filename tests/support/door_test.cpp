@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "app/program_state.h"
+#include "pc/file_release.h"
 #include "start/startup.h"
 
 DoorTest::DoorTest() {
@@ -21,6 +22,7 @@ DoorTest::DoorTest() {
 }
 
 DoorTest::~DoorTest() {
+  pc::WaitForBackgroundCloses();  // no replaced file is still being let go after the test
   std::filesystem::current_path(oldDir_);
   std::error_code ignored;
   std::filesystem::permissions(workDir, std::filesystem::perms::owner_all,

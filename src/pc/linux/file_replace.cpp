@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 #include "pc/file_ownership.h"
+#include "pc/file_release.h"
 
 namespace pc {
 
@@ -94,10 +96,12 @@ FileReplacement::FileReplacement(const std::string& dosName) {
   FindTarget(dosName);
   if (error_ != 0) return;
   RemoveStaleNewFiles(targetPath_);
+  HoldOldFile();
   CreateNewFile();
 }
 
 FileReplacement::~FileReplacement() {
+  if (oldFd_ >= 0) close(oldFd_);  // not replaced: the old file stands, nothing to free
   if (newFd_ >= 0) close(newFd_);
   if (!committed_ && !newPath_.empty()) unlink(newPath_.c_str());
 }
@@ -113,6 +117,12 @@ void FileReplacement::FindTarget(const std::string& dosName) {
   struct stat status {};
   target_.reset();
   if (stat(targetPath_.c_str(), &status) == 0) target_ = status;
+}
+
+// By a descriptor that reads nothing (O_PATH: no read right needed, no device or FIFO opened).
+// Where it does not open, the rename frees the old file itself.
+void FileReplacement::HoldOldFile() {
+  if (target_) oldFd_ = open(targetPath_.c_str(), O_PATH | O_CLOEXEC);
 }
 
 // A name of its own beside the old file, created exclusively: nothing planted under a name is
@@ -144,7 +154,9 @@ int FileReplacement::Commit() {
   if (rename(newPath_.c_str(), targetPath_.c_str()) != 0)
     return Fail(DosErrorFromErrno(errno, DosAccess::kWrite), targetPath_);
   committed_ = true;
-  if (!FlushDirectory(DirectoryOf(targetPath_))) return Fail(dos_error::kDiskWrite, targetPath_);
+  const bool flushed = FlushDirectory(DirectoryOf(targetPath_));
+  if (oldFd_ >= 0) CloseInBackground(std::exchange(oldFd_, -1));
+  if (!flushed) return Fail(dos_error::kDiskWrite, targetPath_);
   return 0;
 }
 
