@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   host::LinuxHost linuxHost(setup.localLogon);
   pc::Machine machine(linuxHost);
   machine.dos.commandLine = words;
-  machine.dos.environment = host::DoorEnvironment();
+  machine.dos.readEnvironment = host::DoorEnvironment;
   const auto lines = MakeLines(setup, linuxHost.openContext());
   std::vector<host::HostLine*> hostLines;
   for (int number = 1; number <= 4; ++number) {

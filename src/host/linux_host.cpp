@@ -194,6 +194,7 @@ bool LinuxHost::WaitPass(int timeoutMs, Pass pass) {
   if (sysopKeys) set.Add(STDIN_FILENO, POLLIN);
   for (const HostLine* line : lines_)
     line->AddWaits(set, pass == Pass::kPause);
+  consoles_.Listen();
   consoles_.AddWaits(set);
   const bool signalled = WaitOnce(set, timeoutMs);
   for (HostLine* line : lines_)

@@ -1,6 +1,7 @@
 #pragma once
 // The DOS and multitasking-host services the door calls, with the answers a test can set.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,9 @@ struct DosState {
 
   int currentDrive = 2;  // 0 = A:
   std::map<std::string, std::string> environment;
+  // Where the host has the environment, read into it at the first look: only the shell drop
+  // looks, and copying every variable is no work for before the caller's first screen.
+  std::function<std::map<std::string, std::string>()> readEnvironment;
   std::vector<std::string> commandLine;  // the words after the program's name
   uint8_t videoMode = 3;                 // 7: monochrome, memory at 0xB000
   uint16_t cursorShape = 0x0607;

@@ -1,5 +1,7 @@
 // The BIOS and DOS services behind INT 10h, 15h, 21h and 2Fh, and the program's environment:
 // command line, variables, drives, running a program (directories: pc/linux/dos_directories.cpp).
+#include <utility>
+
 #include "pc/machine.h"
 
 namespace pc {
@@ -103,7 +105,9 @@ std::string ParamStr(int index) {
 }
 
 std::string GetEnv(const std::string& name) {
-  const auto& environment = Machine::Current().dos.environment;
+  DosState& dos = Machine::Current().dos;
+  if (dos.readEnvironment) dos.environment = std::exchange(dos.readEnvironment, nullptr)();
+  const auto& environment = dos.environment;
   auto found = environment.find(name);
   return found == environment.end() ? "" : found->second;
 }

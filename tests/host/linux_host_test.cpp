@@ -7,9 +7,13 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <utility>
 
+#include "door/session.h"
 #include "host/host_setup.h"
 #include "host/line_test_support.h"
+#include "support/scoped_variable.h"
 
 namespace host {
 namespace {
@@ -175,6 +179,25 @@ TEST_F(HostWithLine, EndCauseIsALostLineOnceTheCallerHangsUp) {
   close(fds_[1]);
   fds_[1] = socket(AF_UNIX, SOCK_STREAM, 0);
   EXPECT_EQ(linuxHost_.endCause(), "lost carrier");
+}
+
+// The caller's first screen goes out at the door's first wait; the consoles' socket is made
+// only then, so that the screen does not wait for it.
+TEST_F(HostWithLine, TheConsoleSocketComesUpAtTheFirstWaitAfterTheCallerIsKnown) {
+  std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-run-XXXXXX").string();
+  const std::filesystem::path runDir = mkdtemp(pattern.data());
+  ScopedVariable runDirectory("SCRIVLET_RUN_DIR", runDir.c_str());
+  const std::filesystem::path socketPath = runDir / "node1";
+  const DoorSession otherTests = std::exchange(session, DoorSession{});
+  MsToIdle(0);
+  EXPECT_FALSE(std::filesystem::exists(socketPath)) << "no caller is known yet";
+  session.userName = "Test Caller";
+  linuxHost_.PollInput();
+  EXPECT_FALSE(std::filesystem::exists(socketPath)) << "a key check is no wait";
+  MsToIdle(0);
+  EXPECT_TRUE(std::filesystem::exists(socketPath));
+  session = otherTests;
+  std::filesystem::remove_all(runDir);
 }
 
 TEST_F(HostWithLine, SysopMessagesGoToStandardErrorWithoutBells) {

@@ -69,6 +69,22 @@ TEST_F(ShellTest, CallerGetsTheNoticeAndOnlyTheSysopTheHint) {
   EXPECT_EQ(peer().received.find("Type EXIT"), std::string::npos);
 }
 
+// The host's environment is read once, when the door first looks for COMSPEC.
+TEST_F(ShellTest, TheEnvironmentIsReadAtTheFirstDrop) {
+  machine.dos.environment.clear();
+  int reads = 0;
+  machine.dos.readEnvironment = [&reads] {
+    ++reads;
+    return std::map<std::string, std::string>{{"COMSPEC", "/bin/dash"}};
+  };
+  host.program = [](const std::string&) { return true; };
+  EXPECT_EQ(reads, 0);
+  Run([] { DropToDos(); });
+  Run([] { DropToDos(); });
+  EXPECT_EQ(host.programsRun, (std::vector<std::string>{"/bin/dash", "/bin/dash"}));
+  EXPECT_EQ(reads, 1);
+}
+
 TEST_F(ShellTest, WithoutComspecTheDoorGoesOnSilently) {
   machine.dos.environment.erase("COMSPEC");
   bool ran = false;

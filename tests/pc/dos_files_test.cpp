@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "support/door_test.h"
 
@@ -13,12 +15,28 @@ namespace fs = std::filesystem;
 
 class DosFilesTest : public DoorTest {};
 
+// Each case in a directory of its own holding the names given.
+struct CaseMatch {
+  std::vector<std::string> names;
+  std::string asked;
+  std::string found;
+};
+
 TEST_F(DosFilesTest, ExactNameComesFirstThenFirstCaseInsensitiveMatchInByteOrder) {
-  WriteFile("door.sys", "lower");
-  WriteFile("Door.Sys", "mixed");
-  WriteFile("DOOR.SYS", "upper");
-  EXPECT_EQ(pc::ResolveDosPath("Door.Sys"), "Door.Sys");
-  EXPECT_EQ(pc::ResolveDosPath("dOOR.sYS"), "DOOR.SYS");  // "DOOR.SYS" < "Door.Sys" < "door.sys"
+  const std::vector<CaseMatch> cases = {
+      {{"door.sys", "Door.Sys", "DOOR.SYS"}, "Door.Sys", "Door.Sys"},
+      // "DOOR.SYS" < "Door.Sys" < "door.sys"
+      {{"door.sys", "Door.Sys", "DOOR.SYS"}, "dOOR.sYS", "DOOR.SYS"},
+      {{"door.sys", "Door.Sys"}, "DOOR.SYS", "Door.Sys"},
+      {{"door.sys", "dOOR.SYS"}, "Door.sys", "dOOR.SYS"},
+      {{"door.sys"}, "DOOR.SYS", "door.sys"},
+  };
+  for (std::size_t n = 0; n < cases.size(); ++n) {
+    const std::string directory = "case" + std::to_string(n) + "/";
+    for (const std::string& name : cases[n].names)
+      WriteFile(directory + name, name);
+    EXPECT_EQ(pc::ResolveDosPath(directory + cases[n].asked), directory + cases[n].found);
+  }
 }
 
 TEST_F(DosFilesTest, BackslashSeparatesDirectoriesAndEachComponentIsMatched) {

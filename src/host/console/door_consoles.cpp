@@ -18,13 +18,15 @@ DoorFacts FactsOfTheSession() {
 
 }  // namespace
 
+void DoorConsoles::Listen() {
+  if (started_ || session.userName.empty()) return;
+  started_ = true;
+  if (const std::string problem = server_.Start(session.nodeNumber); !problem.empty())
+    tell_("scrivlet: " + problem + "; no console can attach to this door");
+}
+
 void DoorConsoles::Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent,
                          const host::WaitSet* waited) {
-  if (!started_ && !session.userName.empty()) {
-    started_ = true;
-    if (const std::string problem = server_.Start(session.nodeNumber); !problem.empty())
-      tell_("scrivlet: " + problem + "; no console can attach to this door");
-  }
   server_.Serve(
       machine.screen, cursorHidden, evenIfRecent,
       [&machine](uint8_t code) { machine.keyboard.Press(code); }, FactsOfTheSession, waited);

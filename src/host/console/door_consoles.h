@@ -1,7 +1,7 @@
 #pragma once
-// The host's hook for sysop consoles: the socket comes up once the door knows its caller (the
-// node number names it), consoles wait with the host's other descriptors, and their keys go
-// to the PC's keyboard like the local sysop's.
+// The host's hook for sysop consoles: the socket comes up at the first wait once the door knows
+// its caller (the node number names it), consoles wait with the host's other descriptors, and
+// their keys go to the PC's keyboard like the local sysop's.
 #include <functional>
 #include <string>
 
@@ -15,6 +15,9 @@ class DoorConsoles {
   // tell shows the sysop why there is no console socket.
   explicit DoorConsoles(std::function<void(const std::string&)> tell) : tell_(std::move(tell)) {}
 
+  // Makes the socket, once the drop file has named the caller. The host calls it as it waits:
+  // by then the caller's first screen is out, and a console has nothing to see before it.
+  void Listen();
   void AddWaits(host::WaitSet& set) const { server_.AddWaits(set); }
   void Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent,
              const host::WaitSet* waited);

@@ -76,11 +76,22 @@ bool IsRegularFile(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The component as it stands in the directory (which is empty or ends in "/").
+std::string InCapitals(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), UpperLetter);
+  return name;
+}
+
+// The component as it stands in the directory (which is empty or ends in "/"): the exact name,
+// else the first in byte order of those that match without regard to case. Capitals come
+// before small letters, so a name all in capitals, as DOS writes them, is that first whenever
+// it is there; only without it is the directory read.
 std::string MatchInDirectory(const std::string& directory, const std::string& component) {
   if (component.empty() || component == "." || component == ".." ||
       EntryExists(directory + component))
     return component;
+  if (const std::string capitals = InCapitals(component);
+      capitals != component && EntryExists(directory + capitals))
+    return capitals;
   std::optional<std::string> best;
   ForEachEntry(directory, [&](const std::string& name) {
     if (SameIgnoringCase(name, component) && (!best || name < *best)) best = name;
