@@ -340,33 +340,36 @@ class TimedLineTest : public ComPortTest {
   TimedLine line{host};
 };
 
-TEST_F(TimedLineTest, XoffSentWhileTheDoorSendsPausesIt) {
-  line.xoffAfter = 100;
-  std::size_t sentBeforeXon = 0;
-  host.After(5000, [&] {
-    sentBeforeXon = line.received.size();
-    line.Send("\x11");
-  });
-  SendText(1000);
-  EXPECT_EQ(line.received.size(), 1000u);
-  // The XOFF is taken within a millisecond of sending: a byte or two after it at most.
-  EXPECT_GE(sentBeforeXon, 100u);
-  EXPECT_LE(sentBeforeXon, 102u);
-}
+// The caller sends XOFF after a given byte and XON some time later: the bytes that went out
+// before the XOFF was taken.
+struct XoffWhileSending {
+  std::size_t bytesPerMs;
+  std::size_t xoffAfter;
+  int64_t xonAfterMs;
+  std::size_t sent;
+  std::size_t mostTakenAfter;  // a millisecond of sending
+};
 
-TEST_F(TimedLineTest, XoffOnAFastLineIsTakenWithinAMillisecond) {
-  // The door makes thousands of calls a millisecond here, and looks at the clock less often.
-  line.bytesPerMs = 500;
-  line.xoffAfter = 20490;
-  std::size_t sentBeforeXon = 0;
-  host.After(100, [&] {
-    sentBeforeXon = line.received.size();
-    line.Send("\x11");
-  });
-  SendText(30000);
-  EXPECT_EQ(line.received.size(), 30000u);
-  EXPECT_GE(sentBeforeXon, 20490u);
-  EXPECT_LE(sentBeforeXon, 20490u + 500);  // a millisecond of sending
+TEST_F(TimedLineTest, XoffSentWhileTheDoorSendsIsTakenWithinAMillisecond) {
+  const XoffWhileSending cases[] = {
+      {1, 100, 5000, 1000, 2},
+      // Thousands of the door's calls a millisecond: the clock is looked at less often.
+      {500, 20490, 100, 30000, 500},
+  };
+  for (const XoffWhileSending& c : cases) {
+    line.received.clear();
+    line.bytesPerMs = c.bytesPerMs;
+    line.xoffAfter = c.xoffAfter;
+    std::size_t sentBeforeXon = 0;
+    host.After(c.xonAfterMs, [&] {
+      sentBeforeXon = line.received.size();
+      line.Send("\x11");
+    });
+    SendText(c.sent);
+    EXPECT_EQ(line.received.size(), c.sent);
+    EXPECT_GE(sentBeforeXon, c.xoffAfter);
+    EXPECT_LE(sentBeforeXon, c.xoffAfter + c.mostTakenAfter) << c.bytesPerMs << " bytes a ms";
+  }
 }
 
 TEST_F(TimedLineTest, XoffAfterEveryByteHoldsASendForOneBudgetUntilTheNextKeyWait) {
