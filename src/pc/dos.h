@@ -22,8 +22,8 @@ struct DosState {
 
   int currentDrive = 2;  // 0 = A:
   std::map<std::string, std::string> environment;
-  // Where the host has the environment, read into it at the first look: only the shell drop
-  // looks, and copying every variable is no work for before the caller's first screen.
+  // The host's environment, copied into environment at the first look (GetEnv): only the shell
+  // drop looks, so the start before the caller's first screen copies no variable.
   std::function<std::map<std::string, std::string>()> readEnvironment;
   std::vector<std::string> commandLine;  // the words after the program's name
   uint8_t videoMode = 3;                 // 7: monochrome, memory at 0xB000
