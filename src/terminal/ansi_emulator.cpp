@@ -202,6 +202,14 @@ void InParameters(uint8_t ch) {
   ApplyCommand(ch, ansi.parameters);
 }
 
+// The stages of AnsiPutChar: no sequence begun, and after ESC [ (the parameters).
+bool InPlainText() {
+  return ansi.length == 0;
+}
+bool ReadingParameters() {
+  return ansi.length > 2;
+}
+
 // Bytes shown as they are: not a control code, nor DEL, which erases.
 bool IsGlyph(char ch) {
   const auto byte = static_cast<uint8_t>(ch);
@@ -240,6 +248,7 @@ std::string_view ParseLeadingNumber(std::string_view text, int16_t& value) {
 }
 
 void AnsiPutChar(uint8_t ch) {
+  // By how much of a sequence has come: none, ESC, ESC [, then parameters.
   switch (ansi.length) {
     case 0:
       PlainByte(ch);
@@ -257,9 +266,9 @@ void AnsiPutChar(uint8_t ch) {
 
 void AnsiPutText(std::string_view text) {
   while (!text.empty()) {
-    if (ansi.length == 0)
+    if (InPlainText())
       text = WriteGlyphRun(text);
-    else if (ansi.length >= 3)
+    else if (ReadingParameters())
       text = TakeParameterRun(text);
     if (text.empty()) return;
     AnsiPutChar(static_cast<uint8_t>(text.front()));
