@@ -57,11 +57,10 @@ class Machine {
   void WireComIrq(int number, int irq);
 
   // Between two of the door's calls the hardware runs: the UARTs take what their lines hold, at
-  // most once a millisecond and looking at the clock every few calls (a line must not cost a
-  // system call or a clock read per byte sent), and waiting interrupts are delivered. Called on
-  // each entry from the door, with the idle accounting. Inline: a byte sent takes several.
-  // Most calls only count down: while a line is raised every call looks for interrupts, else
-  // every few calls look at the clock (callsPerClockLook_).
+  // most once a millisecond (a line must not cost a system call or a clock read per byte sent),
+  // and waiting interrupts are delivered. Called on each entry from the door, with the idle
+  // accounting. Inline: a byte sent takes several, and most calls only count down to the next
+  // look: every call while a line is raised, else one in callsPerClockLook_.
   void DeliverInterrupts() {
     if (--callsUntilLook_ < 0) [[unlikely]]
       LookBetweenCalls();
