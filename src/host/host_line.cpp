@@ -27,7 +27,19 @@ HostLine::HostLine(LineForm form, std::string variable, const OpenContext& conte
     : form_(std::move(form)),
       variable_(std::move(variable)),
       context_(context),
-      charset_(form_.charset) {}
+      charset_(form_.charset) {
+  NoteTakesNextByte(true);
+}
+
+void HostLine::Enter(State state) {
+  state_ = state;
+  ModemLinesMayHaveChanged();
+}
+
+void HostLine::LoseCaller() {
+  lost_ = true;
+  ModemLinesMayHaveChanged();
+}
 
 HostLine::~HostLine() {
   if (listener_ >= 0) close(listener_);
@@ -36,7 +48,7 @@ HostLine::~HostLine() {
 void HostLine::Open() {
   if (state_ != State::kClosed) return;
   if (SharesTerminal(form_, context_)) {
-    state_ = State::kAwaitingTerminal;
+    Enter(State::kAwaitingTerminal);
     return;
   }
   if (form_.kind == LineKind::kListen)
@@ -68,7 +80,7 @@ void HostLine::WaitForCaller() {
   } catch (const LineError& error) {
     FailToOpen(error);
   }
-  state_ = State::kAwaitingCaller;
+  Enter(State::kAwaitingCaller);
   if (context_.tellSysop)
     context_.tellSysop("Waiting for a caller on " + form_.address + " port " +
                        std::to_string(form_.port) + "...");
@@ -102,7 +114,9 @@ void HostLine::NoteWhatTheWaitSaw(const WaitSet& set) {
 
 void HostLine::Activate(std::unique_ptr<LineDevice> device) {
   device_ = std::move(device);
-  state_ = State::kActive;
+  Enter(State::kActive);
+  // A serial line's pins change without telling: the UART asks it for every status read.
+  TellModemLineChanges(!device_->hasModemLines());
   mayHoldInput_ = true;
   if (form_.telnet) {
     telnet_ = std::make_unique<TelnetCodec>(
@@ -119,7 +133,7 @@ void HostLine::TakeTerminal() {
 
 void HostLine::LeaveTerminal() {
   if (state_ != State::kAwaitingTerminal) return;
-  state_ = State::kInert;
+  Enter(State::kInert);
   output_.Clear();
 }
 
@@ -156,12 +170,15 @@ bool HostLine::ReadOnce() {
   if (got > 0) {
     // What came after the wait's look may have a hang-up behind it: look once the UART has
     // taken it.
-    if (!waitLookedForHangup_) drainedAtCheck_ = false;
+    if (!waitLookedForHangup_) {
+      drainedAtCheck_ = false;
+      ModemLinesMayHaveChanged();  // the next status read must look for a hang-up again
+    }
     waitLookedForHangup_ = false;
     TakeFromCaller(buffer, static_cast<std::size_t>(got));
     return true;
   }
-  if (got == 0 || (errno != EAGAIN && errno != EINTR)) lost_ = true;
+  if (got == 0 || (errno != EAGAIN && errno != EINTR)) LoseCaller();
   return false;
 }
 
@@ -206,6 +223,7 @@ void HostLine::GatherReply(const char* bytes, std::size_t size) {
 
 void HostLine::FlushAtGatherLimit() {
   if (output_.size() >= kGatherLimit) Flush();
+  NoteTakesNextByte(output_.size() < kGatherLimit);
 }
 
 bool HostLine::TransmitterReady() {
@@ -223,7 +241,7 @@ bool HostLine::Full() {
   const int64_t now = pc::Machine::Current().NowMs();
   if (!fullSinceMs_) fullSinceMs_ = now;
   // The byte the driver now gives up on would be the first of many: the caller is gone.
-  if (now - *fullSinceMs_ >= kFullLineLimitMs) lost_ = true;
+  if (now - *fullSinceMs_ >= kFullLineLimitMs) LoseCaller();
   return !lost_;
 }
 
@@ -238,7 +256,7 @@ void HostLine::Flush() {
     } else if (written < 0 && errno == EAGAIN) {
       return;
     } else if (written < 0 && errno != EINTR) {
-      lost_ = true;
+      LoseCaller();
     }
   }
   output_.Clear();
@@ -255,7 +273,7 @@ void HostLine::Finish(int timeoutMs) {
     Flush();
   }
   device_->Release();
-  state_ = State::kInert;
+  Enter(State::kInert);
 }
 
 void HostLine::CheckHangup() {

@@ -80,6 +80,9 @@ class HostLine : public pc::SerialLine {
  private:
   enum class State { kClosed, kAwaitingTerminal, kAwaitingCaller, kActive, kInert };
 
+  // Each tells the UART that the modem lines may read otherwise now.
+  void Enter(State state);
+  void LoseCaller();
   void Activate(std::unique_ptr<LineDevice> device);
   void NoteWhatTheWaitSaw(const WaitSet& set);
   void OpenDevice();

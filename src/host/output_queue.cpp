@@ -40,6 +40,10 @@ void OutputQueue::Consume(std::size_t count) {
   }
 }
 
+void OutputQueue::AddGrowing(char byte) {
+  if (size() < kBound) bytes_.push_back(byte);
+}
+
 void OutputQueue::LetGoOfTaken() {
   // A line that never quite empties would otherwise keep all it ever sent; at most the bound is
   // moved for every bound taken.

@@ -18,7 +18,9 @@ class OutputQueue {
     if (this->size() + size <= kBound) bytes_.insert(bytes_.end(), bytes, bytes + size);
   }
   void Add(char byte) {
-    if (size() < kBound) bytes_.push_back(byte);
+    if (bytes_.size() == bytes_.capacity()) [[unlikely]]
+      return AddGrowing(byte);
+    if (size() < kBound) bytes_.push_back(byte);  // has room: no growth inline
   }
   // A negotiation reply (IAC, verb, option): not queued again while the same answer on the same
   // option still waits, so a caller who repeats a request gets one answer.
@@ -33,13 +35,14 @@ class OutputQueue {
 
  private:
   void LetGoOfTaken();
+  void AddGrowing(char byte);
 
   struct Reply {
     std::string text;
     std::size_t end;  // offset in bytes_ just past it
   };
 
-  // A vector, not a string: its growth is out of line, so a byte's way in is short.
+  // Growth is out of line, so a byte's way in is short.
   std::vector<char> bytes_;
   std::size_t from_ = 0;
   // By verb pair (WILL/WONT or DO/DONT) and option: the last reply queued.

@@ -32,6 +32,26 @@ class SerialLine {
   // The door is about to show its first screen to a caller with ANSI: the moment to ask the
   // caller's terminal what it is.
   virtual void LearnCaller() {}
+
+  // The driver reads the modem and line status for every byte it sends. A line that tells when
+  // its modem lines may have changed lets the UART keep their status until then, or until the
+  // PC next looks at its lines; a line that knows it takes the next byte spares the question.
+  bool tellsModemLineChanges() const { return tellsModemLineChanges_; }
+  uint32_t modemLineChanges() const { return modemLineChanges_; }
+  bool takesNextByte() const { return takesNextByte_; }
+
+ protected:
+  void TellModemLineChanges(bool tells) {
+    tellsModemLineChanges_ = tells;
+    ModemLinesMayHaveChanged();
+  }
+  void ModemLinesMayHaveChanged() { ++modemLineChanges_; }
+  void NoteTakesNextByte(bool takes) { takesNextByte_ = takes; }
+
+ private:
+  bool tellsModemLineChanges_ = false;
+  bool takesNextByte_ = false;
+  uint32_t modemLineChanges_ = 0;
 };
 
 }  // namespace pc

@@ -40,8 +40,8 @@ uint8_t Uart16550::InterruptId() const {
   return fifoBits | kIirNonePending;
 }
 
-// Read and Write only dispatch: each register's work is a function of its own, reached by a
-// jump, so the registers the driver polls cost no frame.
+// Read and Write only dispatch, or answer from what the chip holds: each register's work is a
+// function of its own, reached by a jump, so the registers the driver polls cost no frame.
 uint8_t Uart16550::Read(uint16_t offset) {
   switch (offset) {
     case kData:
@@ -55,9 +55,12 @@ uint8_t Uart16550::Read(uint16_t offset) {
     case kModemControl:
       return mcr_;
     case kLineStatus:
-      return ReadLineStatus();
+      if (!line_ || line_->takesNextByte()) return ReceiverStatus() | kLsrThrEmpty | kLsrIdle;
+      return AskLineStatus();
     case kModemStatus:
-      return ReadModemStatus();
+      if (modemStatusKept_ && modemStatusAtChange_ == line_->modemLineChanges())
+        return modemStatus_;
+      return AskModemStatus();
     default:
       return scratch_;
   }
@@ -74,17 +77,18 @@ uint8_t Uart16550::ReadData() {
   return byte;
 }
 
-uint8_t Uart16550::ReadLineStatus() {
-  uint8_t status = rx_.empty() ? 0 : kLsrDataReady;
-  if (!line_ || line_->TransmitterReady()) status |= kLsrThrEmpty | kLsrIdle;
-  return status;
+uint8_t Uart16550::AskLineStatus() {
+  return ReceiverStatus() | (line_->TransmitterReady() ? kLsrThrEmpty | kLsrIdle : 0);
 }
 
-uint8_t Uart16550::ReadModemStatus() {
+uint8_t Uart16550::AskModemStatus() {
   if (!line_) return 0;
   uint8_t status = 0;
   if (line_->ClearToSend()) status |= kMsrCts;
   if (line_->Carrier()) status |= kMsrDcd | kMsrDsr;
+  modemStatus_ = status;
+  modemStatusAtChange_ = line_->modemLineChanges();
+  modemStatusKept_ = line_->tellsModemLineChanges();
   return status;
 }
 
@@ -150,6 +154,8 @@ void Uart16550::WriteModemControl(uint8_t value) {
 }
 
 void Uart16550::Pump() {
+  // The PC looks at its lines with a fresh clock: what the line answered before may be stale.
+  modemStatusKept_ = false;
   // Until the driver has raised DTR there is no line to take bytes from.
   if (!line_ || !lineOpened_) return;
   uint8_t byte;

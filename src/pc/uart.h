@@ -17,7 +17,10 @@ class Uart16550 : public PortDevice {
   // irqChanged reports the UART's interrupt output (gated by OUT2) whenever it may have changed.
   explicit Uart16550(std::function<void(bool)> irqChanged) : irqChanged_(std::move(irqChanged)) {}
 
-  void Connect(SerialLine* line) { line_ = line; }
+  void Connect(SerialLine* line) {
+    line_ = line;
+    modemStatusKept_ = false;
+  }
   SerialLine* line() const { return line_; }
 
   uint8_t Read(uint16_t offset) override;
@@ -55,8 +58,10 @@ class Uart16550 : public PortDevice {
   void UpdateIrq();
   // Out of line, so that the dispatch reaches them by a jump and needs no frame of its own.
   [[gnu::noinline]] uint8_t ReadData();
-  [[gnu::noinline]] uint8_t ReadLineStatus();
-  [[gnu::noinline]] uint8_t ReadModemStatus();
+  uint8_t ReceiverStatus() const { return rx_.empty() ? 0 : uart_bit::kLsrDataReady; }
+  // The line's answers, when what the chip holds may not be current.
+  [[gnu::noinline]] uint8_t AskLineStatus();
+  [[gnu::noinline]] uint8_t AskModemStatus();
   [[gnu::noinline]] void WriteData(uint8_t value);
   void WriteInterruptEnable(uint8_t value);
   void WriteFifoControl(uint8_t value);
@@ -70,6 +75,10 @@ class Uart16550 : public PortDevice {
   bool irqRaised_ = false;
   SerialLine* line_ = nullptr;
   std::deque<uint8_t> rx_;
+  // The modem status as the line last gave it, kept while the line tells of no change.
+  bool modemStatusKept_ = false;
+  uint32_t modemStatusAtChange_ = 0;
+  uint8_t modemStatus_ = 0;
   uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0, fcr_ = 0, scratch_ = 0;
   uint16_t divisor_ = 12;
   bool lineOpened_ = false;

@@ -9,12 +9,14 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 #include "e2e/door_process.h"
 #include "host/line_test_support.h"
 #include "host/signals.h"
 #include "pc/machine.h"
+#include "pc/uart.h"
 #include "support/param_name.h"
 #include "support/scripted_host.h"
 #include "support/text_count.h"
@@ -256,6 +258,91 @@ TEST_F(SocketLine, CallerWhoReadsSlowlyKeepsTheLine) {
   EXPECT_FALSE(line_->TransmitterReady());
   EXPECT_TRUE(line_->Carrier());
 }
+
+// The driver reads the UART's status registers for every byte it sends, and the UART keeps what
+// the line last answered. Whatever happens on the line must show at the very next read, with
+// the PC's clock standing still.
+class UartOnSocketLine;
+struct StatusCase {
+  const char* name;
+  std::function<void(UartOnSocketLine&)> happen;
+  bool carrier;
+  bool transmitterEmpty;
+};
+void PrintTo(const StatusCase& event, std::ostream* out) {
+  *out << event.name;
+}
+
+class UartOnSocketLine : public SocketLine, public ::testing::WithParamInterface<StatusCase> {
+ public:
+  UartOnSocketLine() {
+    uart_.Connect(line_.get());
+    uart_.Write(pc::uart_reg::kModemControl, pc::uart_bit::kMcrDtr | pc::uart_bit::kMcrRts);
+  }
+  void Send(const std::string& bytes) {
+    for (unsigned char byte : bytes)
+      uart_.Write(pc::uart_reg::kData, byte);
+  }
+  void FillTheLine() {
+    const std::string block(HostLine::kGatherLimit, 'z');
+    for (int sent = 0; TransmitterEmpty() && sent < 1024; ++sent)
+      Send(block);
+  }
+  bool TransmitterEmpty() {
+    return uart_.Read(pc::uart_reg::kLineStatus) & pc::uart_bit::kLsrThrEmpty;
+  }
+  bool Carrier() { return uart_.Read(pc::uart_reg::kModemStatus) & pc::uart_bit::kMsrDcd; }
+  void TakeKeys() {
+    uart_.Pump();
+    while (uart_.Read(pc::uart_reg::kLineStatus) & pc::uart_bit::kLsrDataReady)
+      uart_.Read(pc::uart_reg::kData);
+  }
+  void HangUp() { SocketLine::HangUp(); }
+  void Wait(int64_t ms) { host_.now += ms; }
+  void Type(const std::string& keys) { WriteAll(caller(), keys); }
+  HostLine& line() { return *line_; }
+
+ private:
+  pc::Uart16550 uart_{[](bool) {}};
+};
+
+TEST_P(UartOnSocketLine, StatusRegistersShowWhatTheLineSaysAtOnce) {
+  ASSERT_TRUE(Carrier());
+  ASSERT_TRUE(TransmitterEmpty());
+  GetParam().happen(*this);
+  EXPECT_EQ(Carrier(), GetParam().carrier);
+  EXPECT_EQ(TransmitterEmpty(), GetParam().transmitterEmpty);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, UartOnSocketLine,
+    ::testing::Values(
+        StatusCase{"Nothing", [](UartOnSocketLine&) {}, true, true},
+        StatusCase{"BytesSent", [](UartOnSocketLine& t) { t.Send("hello"); }, true, true},
+        StatusCase{"CallerReadsNothing", [](UartOnSocketLine& t) { t.FillTheLine(); }, true, false},
+        StatusCase{"WriteToAClosedLine",
+                   [](UartOnSocketLine& t) {
+                     t.HangUp();
+                     t.Send("are you there?");
+                     t.line().Flush();
+                   },
+                   false, true},
+        StatusCase{"CallerFullForTheSendBudget",
+                   [](UartOnSocketLine& t) {
+                     t.FillTheLine();
+                     t.Wait(HostLine::kFullLineLimitMs);
+                     t.TransmitterEmpty();  // the byte the driver gives up on
+                   },
+                   false, true},
+        StatusCase{"HangUpAfterTheLastKeyTaken",
+                   [](UartOnSocketLine& t) {
+                     t.Type("k");
+                     t.TakeKeys();
+                     t.HangUp();
+                     t.TakeKeys();
+                   },
+                   false, true}),
+    [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
 class AskingLine : public SocketLine {
  protected:
