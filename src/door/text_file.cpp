@@ -225,9 +225,18 @@ void TextFile::SkipLineEnd() {
 }
 
 void TextFile::ReadRestOfLine(std::string* text) {
-  for (int ch = PeekByte(); ch != kEndOfFile && ch != '\r' && ch != '\n'; ch = PeekByte()) {
-    if (text && text->size() < kMaxText) text->push_back(static_cast<char>(ch));
-    Advance();
+  // A buffer's run at a time, up to the line end, a Ctrl-Z or the end of what was read.
+  while (PeekByte() != kEndOfFile) {
+    State& s = *state_;
+    const char* from = s.input.data() + s.inputPos;
+    const char* to = s.input.data() + s.inputLength;
+    const char* stop = std::find_if(from, to, [](char ch) {
+      return ch == '\r' || ch == '\n' || static_cast<uint8_t>(ch) == kCtrlZ;
+    });
+    const auto run = static_cast<std::size_t>(stop - from);
+    if (text && text->size() < kMaxText) text->append(from, std::min(run, kMaxText - text->size()));
+    s.inputPos += run;
+    if (stop != to) break;
   }
   SkipLineEnd();
 }

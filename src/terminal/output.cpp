@@ -61,9 +61,8 @@ void LocalSetColor(int16_t fore, int16_t back) {
 }
 
 void DoorSetColor(int16_t fore, int16_t back) {
-  if (!session.ansiEnabled) return;
-  LocalSetColor(fore, back);
-  if (RemoteSession()) ComSendString(AnsiColorSequence(Attribute(fore, back)));
+  // The sysop's screen and the caller get the same sequence: made once.
+  if (session.ansiEnabled) DoorWrite(AnsiColorSequence(Attribute(fore, back)));
 }
 
 int16_t DoorForeColor() {

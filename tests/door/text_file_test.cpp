@@ -56,7 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"BytesPassUnchanged", " \t\xFE\x01 x \r\n", {" \t\xFE\x01 x "}},
                       TextCase{"LongLineCutAt255",
                                std::string(300, 'x') + "\r\nnext\r\n",
-                               {std::string(255, 'x'), "next"}}),
+                               {std::string(255, 'x'), "next"}},
+                      // The file is read 4 KiB at a time: a line and a line end across it.
+                      TextCase{"LineAcrossTheReadBuffer",
+                               std::string(4090, '-') + "\r\n" + std::string(100, 'y') + "\r\nend",
+                               {std::string(255, '-'), std::string(100, 'y'), "end"}},
+                      TextCase{"LineEndAcrossTheReadBuffer",
+                               std::string(4095, '-') + "\r\nnext",
+                               {std::string(255, '-'), "next"}}),
     [](const auto& info) { return info.param.name; });
 
 struct NumberCase {
