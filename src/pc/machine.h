@@ -149,12 +149,12 @@ class Machine {
 inline uint8_t PortIn(uint16_t port) {
   Machine& machine = Machine::Current();
   machine.DeliverInterrupts();
-  const uint8_t value = machine.ports.In(port);
-  if (machine.ports.IsPolled(port))
+  const PortBus::Reading reading = machine.ports.In(port);
+  if (reading.polled)
     machine.NotePoll();
   else
     machine.NoteProgress();
-  return value;
+  return reading.value;
 }
 
 inline void PortOut(uint16_t port, uint8_t value) {

@@ -2,19 +2,76 @@
 
 namespace pc {
 
-void PortBus::Attach(uint16_t base, uint16_t count, PortDevice* device) {
-  for (uint16_t offset = 0; offset < count && base + offset < kAddresses; ++offset)
-    claims_[base + offset] = {device, offset};
+// While a test logs, it claims every address (its offsets are the addresses): it notes each
+// access and passes it on to the device that claims it.
+class PortBus::Log : public PortDevice {
+ public:
+  explicit Log(const Routes& claims) : claims(claims) {}
+  uint8_t Read(uint16_t port) override {
+    const Route* route = port < kAddresses ? &claims[port] : nullptr;
+    const uint8_t value = route && route->device ? route->device->Read(route->offset) : 0xFF;
+    accesses.push_back({PortAccess::Kind::kIn, port, value});
+    return value;
+  }
+  void Write(uint16_t port, uint8_t value) override {
+    accesses.push_back({PortAccess::Kind::kOut, port, value});
+    const Route* route = port < kAddresses ? &claims[port] : nullptr;
+    if (route && route->device) route->device->Write(route->offset, value);
+  }
+
+  Routes claims;
+  std::vector<PortAccess> accesses;
+};
+
+PortBus::PortBus() = default;
+PortBus::~PortBus() = default;
+
+PortBus::Routes& PortBus::claims() {
+  return log_ ? log_->claims : routes_;
 }
 
-void PortBus::Log(const PortAccess& access) {
-  log_.push_back(access);
+void PortBus::Attach(uint16_t base, uint16_t count, PortDevice* device) {
+  for (uint16_t offset = 0; offset < count && base + offset < kAddresses; ++offset) {
+    Route& route = claims()[base + offset];
+    route.device = device;
+    route.offset = offset;
+  }
+  if (log_) RouteThroughLog();
+}
+
+void PortBus::MarkPolled(uint16_t port) {
+  if (port >= kAddresses) return;
+  claims()[port].polled = true;
+  if (log_) RouteThroughLog();
+}
+
+void PortBus::StartLog() {
+  if (!log_) log_ = std::make_unique<Log>(routes_);
+  log_->accesses.clear();
+  RouteThroughLog();
+}
+
+void PortBus::RouteThroughLog() {
+  for (uint16_t port = 0; port < kAddresses; ++port)
+    routes_[port] = {log_.get(), port, log_->claims[port].polled};
 }
 
 std::vector<PortAccess> PortBus::TakeLog() {
   std::vector<PortAccess> taken;
-  taken.swap(log_);
+  if (log_) taken.swap(log_->accesses);
   return taken;
+}
+
+uint8_t PortBus::InBeyond(uint16_t port) {
+  return log_ ? log_->Read(port) : 0xFF;
+}
+
+void PortBus::OutBeyond(uint16_t port, uint8_t value) {
+  if (log_) log_->Write(port, value);
+}
+
+void PortBus::NoteInterruptFlag(bool enabled) {
+  log_->accesses.push_back({enabled ? PortAccess::Kind::kSti : PortAccess::Kind::kCli});
 }
 
 }  // namespace pc

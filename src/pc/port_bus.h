@@ -3,6 +3,7 @@
 // also shows where the processor's interrupt flag was cleared (CLI) and set (STI).
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace pc {
@@ -25,55 +26,57 @@ struct PortAccess {
 // Inline: the door reaches the bus several times for every byte it sends.
 class PortBus {
  public:
+  PortBus();
+  ~PortBus();
   void Attach(uint16_t base, uint16_t count, PortDevice* device);
   // A register that a driver reads over and over while it waits (a status register).
-  void MarkPolled(uint16_t port) {
-    if (port < kAddresses) polled_[port] = true;
-  }
-  bool IsPolled(uint16_t port) const { return port < kAddresses && polled_[port]; }
+  void MarkPolled(uint16_t port);
+  struct Reading {
+    uint8_t value;
+    bool polled;
+  };
   // An address no device claims reads as 0xFF, as on an open bus.
-  uint8_t In(uint16_t port) {
-    const Claim& claim = Find(port);
-    const uint8_t value = claim.device ? claim.device->Read(claim.offset) : 0xFF;
-    Record(PortAccess::Kind::kIn, port, value);
-    return value;
+  Reading In(uint16_t port) {
+    if (port >= kAddresses) [[unlikely]]
+      return {InBeyond(port), false};
+    const Route& route = routes_[port];
+    return {route.device ? route.device->Read(route.offset) : uint8_t{0xFF}, route.polled};
   }
   void Out(uint16_t port, uint8_t value) {
-    Record(PortAccess::Kind::kOut, port, value);
-    const Claim& claim = Find(port);
-    if (claim.device) claim.device->Write(claim.offset, value);
+    if (port >= kAddresses) [[unlikely]]
+      return OutBeyond(port, value);
+    const Route& route = routes_[port];
+    if (route.device) route.device->Write(route.offset, value);
   }
 
-  void StartLog() {
-    log_.clear();
-    logging_ = true;
-  }
+  // From here on every access goes through the log's device, which notes it and passes it on.
+  void StartLog();
   std::vector<PortAccess> TakeLog();
   void RecordInterruptFlag(bool enabled) {
-    Record(enabled ? PortAccess::Kind::kSti : PortAccess::Kind::kCli);
+    if (log_) [[unlikely]]
+      NoteInterruptFlag(enabled);
   }
 
  private:
   // Where each address of the PC's ten-bit port space leads; above it nothing answers.
   static constexpr uint16_t kAddresses = 0x400;
-  struct Claim {
+  struct Route {
     PortDevice* device = nullptr;
     uint16_t offset = 0;
+    bool polled = false;
   };
-  const Claim& Find(uint16_t port) const {
-    static const Claim kUnclaimed;
-    return port < kAddresses ? claims_[port] : kUnclaimed;
-  }
-  void Record(PortAccess::Kind kind, uint16_t port = 0, uint8_t value = 0) {
-    if (logging_) [[unlikely]]
-      Log({kind, port, value});
-  }
-  void Log(const PortAccess& access);  // out of line: only tests log
+  using Routes = std::array<Route, kAddresses>;
+  class Log;
 
-  std::array<Claim, kAddresses> claims_{};
-  std::array<bool, kAddresses> polled_{};
-  std::vector<PortAccess> log_;
-  bool logging_ = false;
+  Routes& claims();  // the devices' own routes, whether a test logs or not
+  void RouteThroughLog();
+  uint8_t InBeyond(uint16_t port);
+  void OutBeyond(uint16_t port, uint8_t value);
+  void NoteInterruptFlag(bool enabled);
+
+  // What each access reaches: the devices, or while a test logs, the log at every address.
+  Routes routes_{};
+  std::unique_ptr<Log> log_;  // only tests log: the bus's own way has no test for it
 };
 
 }  // namespace pc
