@@ -8,20 +8,28 @@ class PortBus::Log : public PortDevice {
  public:
   explicit Log(const Routes& claims) : claims(claims) {}
   uint8_t Read(uint16_t port) override {
-    const Route* route = port < kAddresses ? &claims[port] : nullptr;
-    const uint8_t value = route && route->device ? route->device->Read(route->offset) : 0xFF;
+    const Route route = port < kAddresses ? claims[port] : Route{};
+    const uint8_t value = route.read(route.device, route.offset);
     accesses.push_back({PortAccess::Kind::kIn, port, value});
     return value;
   }
   void Write(uint16_t port, uint8_t value) override {
     accesses.push_back({PortAccess::Kind::kOut, port, value});
-    const Route* route = port < kAddresses ? &claims[port] : nullptr;
-    if (route && route->device) route->device->Write(route->offset, value);
+    const Route route = port < kAddresses ? claims[port] : Route{};
+    route.write(route.device, route.offset, value);
   }
 
   Routes claims;
   std::vector<PortAccess> accesses;
 };
+
+PortDevice::Reader PortDevice::ReaderAt(uint16_t) {
+  return [](PortDevice* device, uint16_t offset) { return device->Read(offset); };
+}
+
+PortDevice::Writer PortDevice::WriterAt(uint16_t) {
+  return [](PortDevice* device, uint16_t offset, uint8_t value) { device->Write(offset, value); };
+}
 
 PortBus::PortBus() = default;
 PortBus::~PortBus() = default;
@@ -34,6 +42,8 @@ void PortBus::Attach(uint16_t base, uint16_t count, PortDevice* device) {
   for (uint16_t offset = 0; offset < count && base + offset < kAddresses; ++offset) {
     Route& route = claims()[base + offset];
     route.device = device;
+    route.read = device->ReaderAt(offset);
+    route.write = device->WriterAt(offset);
     route.offset = offset;
   }
   if (log_) RouteThroughLog();
@@ -53,7 +63,8 @@ void PortBus::StartLog() {
 
 void PortBus::RouteThroughLog() {
   for (uint16_t port = 0; port < kAddresses; ++port)
-    routes_[port] = {log_.get(), port, log_->claims[port].polled};
+    routes_[port] = {log_.get(), log_->ReaderAt(port), log_->WriterAt(port), port,
+                     log_->claims[port].polled};
 }
 
 std::vector<PortAccess> PortBus::TakeLog() {

@@ -10,9 +10,17 @@ namespace pc {
 
 class PortDevice {
  public:
+  // The bus reaches a register through these. A device whose registers each do their own work
+  // gives one for each register, and the bus needs no dispatch by offset; the default ones go
+  // through Read and Write.
+  using Reader = uint8_t (*)(PortDevice* device, uint16_t offset);
+  using Writer = void (*)(PortDevice* device, uint16_t offset, uint8_t value);
+
   virtual ~PortDevice() = default;
   virtual uint8_t Read(uint16_t offset) = 0;
   virtual void Write(uint16_t offset, uint8_t value) = 0;
+  virtual Reader ReaderAt(uint16_t offset);
+  virtual Writer WriterAt(uint16_t offset);
 };
 
 struct PortAccess {
@@ -40,13 +48,13 @@ class PortBus {
     if (port >= kAddresses) [[unlikely]]
       return {InBeyond(port), false};
     const Route& route = routes_[port];
-    return {route.device ? route.device->Read(route.offset) : uint8_t{0xFF}, route.polled};
+    return {route.read(route.device, route.offset), route.polled};
   }
   void Out(uint16_t port, uint8_t value) {
     if (port >= kAddresses) [[unlikely]]
       return OutBeyond(port, value);
     const Route& route = routes_[port];
-    if (route.device) route.device->Write(route.offset, value);
+    route.write(route.device, route.offset, value);
   }
 
   // From here on every access goes through the log's device, which notes it and passes it on.
@@ -60,11 +68,16 @@ class PortBus {
  private:
   // Where each address of the PC's ten-bit port space leads; above it nothing answers.
   static constexpr uint16_t kAddresses = 0x400;
+  // An address no device claims leads to the open bus.
   struct Route {
     PortDevice* device = nullptr;
+    PortDevice::Reader read = &ReadOpenBus;
+    PortDevice::Writer write = &WriteOpenBus;
     uint16_t offset = 0;
     bool polled = false;
   };
+  static uint8_t ReadOpenBus(PortDevice*, uint16_t) { return 0xFF; }
+  static void WriteOpenBus(PortDevice*, uint16_t, uint8_t) {}
   using Routes = std::array<Route, kAddresses>;
   class Log;
 

@@ -1,5 +1,6 @@
 #include "pc/uart.h"
 
+#include <array>
 #include <utility>
 
 namespace pc {
@@ -42,7 +43,16 @@ uint8_t Uart16550::InterruptId() const {
 
 // Read and Write only dispatch, or answer from what the chip holds: each register's work is a
 // function of its own, reached by a jump, so the registers the driver polls cost no frame.
+// The bus reaches each register through a copy of these made for its offset alone.
 uint8_t Uart16550::Read(uint16_t offset) {
+  return ReadRegister(offset);
+}
+
+void Uart16550::Write(uint16_t offset, uint8_t value) {
+  WriteRegister(offset, value);
+}
+
+inline uint8_t Uart16550::ReadRegister(uint16_t offset) {
   switch (offset) {
     case kData:
       return ReadData();
@@ -64,6 +74,38 @@ uint8_t Uart16550::Read(uint16_t offset) {
     default:
       return scratch_;
   }
+}
+
+template <uint16_t kOffset>
+uint8_t Uart16550::ReadAt(PortDevice* device, uint16_t) {
+  return static_cast<Uart16550*>(device)->ReadRegister(kOffset);
+}
+
+template <uint16_t kOffset>
+void Uart16550::WriteAt(PortDevice* device, uint16_t, uint8_t value) {
+  static_cast<Uart16550*>(device)->WriteRegister(kOffset, value);
+}
+
+template <uint16_t... kOffsets>
+PortDevice::Reader Uart16550::ReaderOf(uint16_t offset,
+                                       std::integer_sequence<uint16_t, kOffsets...>) {
+  static constexpr Reader kReaders[] = {&ReadAt<kOffsets>...};
+  return kReaders[offset];
+}
+
+template <uint16_t... kOffsets>
+PortDevice::Writer Uart16550::WriterOf(uint16_t offset,
+                                       std::integer_sequence<uint16_t, kOffsets...>) {
+  static constexpr Writer kWriters[] = {&WriteAt<kOffsets>...};
+  return kWriters[offset];
+}
+
+PortDevice::Reader Uart16550::ReaderAt(uint16_t offset) {
+  return ReaderOf(offset & 7, std::make_integer_sequence<uint16_t, 8>());
+}
+
+PortDevice::Writer Uart16550::WriterAt(uint16_t offset) {
+  return WriterOf(offset & 7, std::make_integer_sequence<uint16_t, 8>());
 }
 
 uint8_t Uart16550::ReadData() {
@@ -92,7 +134,7 @@ uint8_t Uart16550::AskModemStatus() {
   return status;
 }
 
-void Uart16550::Write(uint16_t offset, uint8_t value) {
+inline void Uart16550::WriteRegister(uint16_t offset, uint8_t value) {
   switch (offset) {
     case kData:
       return WriteData(value);

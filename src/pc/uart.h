@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <utility>
 
 #include "pc/port_bus.h"
 #include "pc/serial_line.h"
@@ -25,6 +26,8 @@ class Uart16550 : public PortDevice {
 
   uint8_t Read(uint16_t offset) override;
   void Write(uint16_t offset, uint8_t value) override;
+  Reader ReaderAt(uint16_t offset) override;
+  Writer WriterAt(uint16_t offset) override;
 
   // Moves bytes from the line into the receive FIFO while it has room.
   void Pump();
@@ -40,6 +43,16 @@ class Uart16550 : public PortDevice {
   bool irqRaised() const { return irqRaised_; }
 
  private:
+  uint8_t ReadRegister(uint16_t offset);
+  void WriteRegister(uint16_t offset, uint8_t value);
+  template <uint16_t kOffset>
+  static uint8_t ReadAt(PortDevice* device, uint16_t);
+  template <uint16_t kOffset>
+  static void WriteAt(PortDevice* device, uint16_t, uint8_t value);
+  template <uint16_t... kOffsets>
+  static Reader ReaderOf(uint16_t offset, std::integer_sequence<uint16_t, kOffsets...>);
+  template <uint16_t... kOffsets>
+  static Writer WriterOf(uint16_t offset, std::integer_sequence<uint16_t, kOffsets...>);
   bool DivisorLatchOpen() const { return lcr_ & uart_bit::kLcrDivisorLatch; }
   int Capacity() const { return fifoEnabled() ? kFifoSize : 1; }
   int TriggerLevel() const;
