@@ -222,7 +222,8 @@ void HostLine::GatherReply(const char* bytes, std::size_t size) {
 }
 
 void HostLine::FlushAtGatherLimit() {
-  if (output_.size() >= kGatherLimit) Flush();
+  if (output_.size() < kGatherLimit) return NoteTakesNextByte(true);
+  Flush();
   NoteTakesNextByte(output_.size() < kGatherLimit);
 }
 

@@ -67,7 +67,8 @@ class Machine {
   }
   // Inline: the driver polls two registers for every byte it sends.
   void NotePoll() {
-    if (cpu.inInterrupt || ++pollStreak_ < kIdleStreak) return;
+    // An interrupt routine does not wait; the streak it counts ends when it returns.
+    if (++pollStreak_ < kIdleStreak || cpu.inInterrupt) return;
     pollStreak_ = 0;
     WaitIdle();
   }
