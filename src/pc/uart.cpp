@@ -1,6 +1,5 @@
 #include "pc/uart.h"
 
-#include <array>
 #include <utility>
 
 namespace pc {
@@ -86,26 +85,16 @@ void Uart16550::WriteAt(PortDevice* device, uint16_t, uint8_t value) {
   static_cast<Uart16550*>(device)->WriteRegister(kOffset, value);
 }
 
-template <uint16_t... kOffsets>
-PortDevice::Reader Uart16550::ReaderOf(uint16_t offset,
-                                       std::integer_sequence<uint16_t, kOffsets...>) {
-  static constexpr Reader kReaders[] = {&ReadAt<kOffsets>...};
-  return kReaders[offset];
-}
-
-template <uint16_t... kOffsets>
-PortDevice::Writer Uart16550::WriterOf(uint16_t offset,
-                                       std::integer_sequence<uint16_t, kOffsets...>) {
-  static constexpr Writer kWriters[] = {&WriteAt<kOffsets>...};
-  return kWriters[offset];
-}
-
 PortDevice::Reader Uart16550::ReaderAt(uint16_t offset) {
-  return ReaderOf(offset & 7, std::make_integer_sequence<uint16_t, 8>());
+  static constexpr Reader kReaders[] = {&ReadAt<0>, &ReadAt<1>, &ReadAt<2>, &ReadAt<3>,
+                                        &ReadAt<4>, &ReadAt<5>, &ReadAt<6>, &ReadAt<7>};
+  return kReaders[offset & 7];
 }
 
 PortDevice::Writer Uart16550::WriterAt(uint16_t offset) {
-  return WriterOf(offset & 7, std::make_integer_sequence<uint16_t, 8>());
+  static constexpr Writer kWriters[] = {&WriteAt<0>, &WriteAt<1>, &WriteAt<2>, &WriteAt<3>,
+                                        &WriteAt<4>, &WriteAt<5>, &WriteAt<6>, &WriteAt<7>};
+  return kWriters[offset & 7];
 }
 
 uint8_t Uart16550::ReadData() {

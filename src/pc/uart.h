@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <utility>
 
 #include "pc/port_bus.h"
 #include "pc/serial_line.h"
@@ -49,10 +48,6 @@ class Uart16550 : public PortDevice {
   static uint8_t ReadAt(PortDevice* device, uint16_t);
   template <uint16_t kOffset>
   static void WriteAt(PortDevice* device, uint16_t, uint8_t value);
-  template <uint16_t... kOffsets>
-  static Reader ReaderOf(uint16_t offset, std::integer_sequence<uint16_t, kOffsets...>);
-  template <uint16_t... kOffsets>
-  static Writer WriterOf(uint16_t offset, std::integer_sequence<uint16_t, kOffsets...>);
   bool DivisorLatchOpen() const { return lcr_ & uart_bit::kLcrDivisorLatch; }
   int Capacity() const { return fifoEnabled() ? kFifoSize : 1; }
   int TriggerLevel() const;
