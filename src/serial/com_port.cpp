@@ -183,27 +183,47 @@ bool ComCarrier() {
   return UartIn(kModemStatus) & kMsrDcd;
 }
 
-void ComSendChar(uint8_t ch) {
-  if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
+namespace {
+
+bool ClearToSend() {
+  return !com.ctsFlowControl || (UartIn(kModemStatus) & kMsrCts);
+}
+
+// An XOFF that no XON follows would hold the node for ever; after the budget output resumes,
+// and a caller who answers every byte with an XOFF is not heard again until the next key wait.
+bool HeldByXoff() {
+  return com.xonXoffFlowControl && !com.xoffIgnored && com.xoffReceived &&
+         (UartIn(kModemStatus) & kMsrDcd);
+}
+
+bool TransmitterEmpty() {
+  return UartIn(kLineStatus) & kLsrThrEmpty;
+}
+
+// The waits for CTS, XON and the transmitter on one budget; false when the byte is dropped.
+[[gnu::noinline]] bool WaitToSend() {
   TickBudget budget;
-  UartOut(kModemControl, UartIn(kModemControl) | kDtrRtsOut2);
-  if (com.ctsFlowControl) {
-    while (!(UartIn(kModemStatus) & kMsrCts))
-      if (!budget.Wait()) return;
-  }
-  // An XOFF that no XON follows would hold the node for ever; after the budget output resumes,
-  // and a caller who answers every byte with an XOFF is not heard again until the next key wait.
-  if (com.xonXoffFlowControl && !com.xoffIgnored) {
-    while (com.xoffReceived && (UartIn(kModemStatus) & kMsrDcd)) {
-      if (!budget.Wait()) {
-        com.xoffReceived = false;
-        com.xoffIgnored = true;
-        break;
-      }
+  while (!ClearToSend())
+    if (!budget.Wait()) return false;
+  while (HeldByXoff()) {
+    if (!budget.Wait()) {
+      com.xoffReceived = false;
+      com.xoffIgnored = true;
     }
   }
-  while (!(UartIn(kLineStatus) & kLsrThrEmpty))
-    if (!budget.Wait()) return;
+  while (!TransmitterEmpty())
+    if (!budget.Wait()) return false;
+  return true;
+}
+
+}  // namespace
+
+void ComSendChar(uint8_t ch) {
+  if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
+  UartOut(kModemControl, UartIn(kModemControl) | kDtrRtsOut2);
+  // Most bytes find the line ready at the first look; only the others wait, and count ticks.
+  const bool ready = ClearToSend() && !HeldByXoff() && TransmitterEmpty();
+  if (!ready && !WaitToSend()) return;
   pc::DisableInterrupts();
   UartOut(kData, ch);
   pc::EnableInterrupts();
