@@ -126,6 +126,8 @@ uint8_t Uart16550::AskModemStatus() {
 inline void Uart16550::WriteRegister(uint16_t offset, uint8_t value) {
   switch (offset) {
     case kData:
+      // Most writes: a byte for the line, reached straight from here.
+      if (!DivisorLatchOpen() && line_) return line_->Transmit(value);
       return WriteData(value);
     case kInterruptEnable:
       return WriteInterruptEnable(value);
@@ -144,10 +146,7 @@ inline void Uart16550::WriteRegister(uint16_t offset, uint8_t value) {
 }
 
 void Uart16550::WriteData(uint8_t value) {
-  if (DivisorLatchOpen())
-    divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
-  else if (line_)
-    line_->Transmit(value);
+  if (DivisorLatchOpen()) divisor_ = static_cast<uint16_t>((divisor_ & 0xFF00) | value);
 }
 
 void Uart16550::WriteInterruptEnable(uint8_t value) {

@@ -70,7 +70,7 @@ class Uart16550 : public PortDevice {
   // The line's answers, when what the chip holds may not be current.
   [[gnu::noinline]] uint8_t AskLineStatus();
   [[gnu::noinline]] uint8_t AskModemStatus();
-  [[gnu::noinline]] void WriteData(uint8_t value);
+  void WriteData(uint8_t value);  // the divisor's low byte, or a byte with no line to take it
   void WriteInterruptEnable(uint8_t value);
   void WriteFifoControl(uint8_t value);
   bool ModemControlUnchanged(uint8_t value) const {

@@ -42,8 +42,7 @@ void WriteTab() {
 // PC colour bits for the ANSI colour order black, red, green, brown, blue, magenta, cyan, grey.
 constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void ApplySgr(int16_t code) {
-  uint8_t& attr = Screen().localAttr;
+void ApplySgr(uint8_t& attr, int16_t code) {
   if (code == 0) {
     attr = 7;
   } else if (code == 1) {
@@ -69,8 +68,9 @@ void CursorPosition(const AnsiParameters& parameters) {
 }
 
 void SelectGraphicRendition(const AnsiParameters& parameters) {
+  uint8_t& attr = Screen().localAttr;
   for (int i = 0; i < parameters.count; ++i)
-    ApplySgr(Field(parameters, i));
+    ApplySgr(attr, Field(parameters, i));
 }
 
 // A completed sequence with parameters; the first field always has a digit.
