@@ -51,7 +51,7 @@ void Uart16550::Write(uint16_t offset, uint8_t value) {
   WriteRegister(offset, value);
 }
 
-inline uint8_t Uart16550::ReadRegister(uint16_t offset) {
+uint8_t Uart16550::ReadRegister(uint16_t offset) {
   switch (offset) {
     case kData:
       return ReadData();
@@ -123,7 +123,7 @@ uint8_t Uart16550::AskModemStatus() {
   return status;
 }
 
-inline void Uart16550::WriteRegister(uint16_t offset, uint8_t value) {
+void Uart16550::WriteRegister(uint16_t offset, uint8_t value) {
   switch (offset) {
     case kData:
       // Most writes: a byte for the line, reached straight from here.

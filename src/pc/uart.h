@@ -42,8 +42,10 @@ class Uart16550 : public PortDevice {
   bool irqRaised() const { return irqRaised_; }
 
  private:
-  uint8_t ReadRegister(uint16_t offset);
-  void WriteRegister(uint16_t offset, uint8_t value);
+  // The registers' dispatch; inline in uart.cpp, where each register's reader and writer is
+  // made from it.
+  inline uint8_t ReadRegister(uint16_t offset);
+  inline void WriteRegister(uint16_t offset, uint8_t value);
   template <uint16_t kOffset>
   static uint8_t ReadAt(PortDevice* device, uint16_t);
   template <uint16_t kOffset>
