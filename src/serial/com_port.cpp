@@ -61,6 +61,37 @@ class TickBudget {
   int remaining_ = kSendBudgetTicks;
 };
 
+bool ClearToSend() {
+  return !com.ctsFlowControl || (UartIn(kModemStatus) & kMsrCts);
+}
+
+bool HeldByXoff() {
+  return com.xonXoffFlowControl && !com.xoffIgnored && com.xoffReceived &&
+         (UartIn(kModemStatus) & kMsrDcd);
+}
+
+bool TransmitterEmpty() {
+  return UartIn(kLineStatus) & kLsrThrEmpty;
+}
+
+// The waits for CTS, XON and the transmitter on one budget; false when the byte is dropped.
+[[gnu::noinline]] bool WaitToSend() {
+  TickBudget budget;
+  while (!ClearToSend())
+    if (!budget.Wait()) return false;
+  // An XOFF that no XON follows would hold the node for ever; after the budget output resumes,
+  // and a caller who answers every byte with an XOFF is not heard again until the next key wait.
+  while (HeldByXoff()) {
+    if (!budget.Wait()) {
+      com.xoffReceived = false;
+      com.xoffIgnored = true;
+    }
+  }
+  while (!TransmitterEmpty())
+    if (!budget.Wait()) return false;
+  return true;
+}
+
 }  // namespace
 
 void ComSetFifo(int16_t level) {
@@ -182,41 +213,6 @@ bool ComCarrier() {
   if (!com.open) return false;
   return UartIn(kModemStatus) & kMsrDcd;
 }
-
-namespace {
-
-bool ClearToSend() {
-  return !com.ctsFlowControl || (UartIn(kModemStatus) & kMsrCts);
-}
-
-// An XOFF that no XON follows would hold the node for ever; after the budget output resumes,
-// and a caller who answers every byte with an XOFF is not heard again until the next key wait.
-bool HeldByXoff() {
-  return com.xonXoffFlowControl && !com.xoffIgnored && com.xoffReceived &&
-         (UartIn(kModemStatus) & kMsrDcd);
-}
-
-bool TransmitterEmpty() {
-  return UartIn(kLineStatus) & kLsrThrEmpty;
-}
-
-// The waits for CTS, XON and the transmitter on one budget; false when the byte is dropped.
-[[gnu::noinline]] bool WaitToSend() {
-  TickBudget budget;
-  while (!ClearToSend())
-    if (!budget.Wait()) return false;
-  while (HeldByXoff()) {
-    if (!budget.Wait()) {
-      com.xoffReceived = false;
-      com.xoffIgnored = true;
-    }
-  }
-  while (!TransmitterEmpty())
-    if (!budget.Wait()) return false;
-  return true;
-}
-
-}  // namespace
 
 void ComSendChar(uint8_t ch) {
   if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to

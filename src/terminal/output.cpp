@@ -56,10 +56,6 @@ std::string AnsiColorSequence(uint8_t attr) {
   return text;
 }
 
-void LocalSetColor(int16_t fore, int16_t back) {
-  LocalWrite(AnsiColorSequence(Attribute(fore, back)));
-}
-
 void DoorSetColor(int16_t fore, int16_t back) {
   // The sysop's screen and the caller get the same sequence: made once.
   if (session.ansiEnabled) DoorWrite(AnsiColorSequence(Attribute(fore, back)));
