@@ -46,7 +46,7 @@ class HostileCaller : public ::testing::Test {
   // After whatever came before, the caller leaves a post without reading a byte, and the door
   // saves it and ends.
   void PostsAndLeaves(int caller, const std::string& enter = "\r") {
-    Send(caller, "y" + "Still here"s + enter + "after all that" + enter + "y");
+    Send(caller, "yStill here"s + enter + "after all that" + enter + "y");
     EXPECT_EQ(door->Wait(kStepMs), 0);
     EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + "Test Caller\r\nStill here\r\nafter all that\r\n");
     close(caller);
