@@ -116,10 +116,12 @@ TEST_F(RemoteCaller, WhoHangsUpEndsTheProgramAndLeavesThePostsAlone) {
   ASSERT_GE(caller, 0);
   Transcript seen(caller);
   ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-  // Far more than a line holds: the door is still taking keys when the hang-up reaches it, even
-  // on a loaded machine where the hang-up comes a while after the keys.
-  Send(caller, "yHalf a li" + std::string(1 << 16, 'x'));
-  close(caller);
+  // The hang-up comes with the keys, so it reaches the door while the door takes them: one that
+  // comes while the door waits is seen only at the inactivity limit.
+  door->WhileStopped([caller] {
+    Send(caller, "yHalf a li");
+    close(caller);
+  });
   EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
 }

@@ -187,6 +187,15 @@ std::optional<int> DoorProcess::Wait(int timeoutMs) {
   }
 }
 
+void DoorProcess::WhileStopped(const std::function<void()>& act) {
+  kill(pid_, SIGSTOP);
+  // Until it has stopped (or ended), leaving its state for Wait.
+  siginfo_t info{};
+  waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOWAIT);
+  act();
+  kill(pid_, SIGCONT);
+}
+
 bool Transcript::ReadSome(int timeoutMs) {
   pollfd ready{fd_, POLLIN, 0};
   if (poll(&ready, 1, timeoutMs) <= 0) return false;

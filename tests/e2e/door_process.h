@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -75,6 +76,9 @@ class DoorProcess {
 
   // The exit code, or nullopt when it did not end in time (it is killed then).
   std::optional<int> Wait(int timeoutMs);
+  // Holds the door still while act runs: what act does to the caller's line is all there
+  // before the door looks at the line again, however busy the machine.
+  void WhileStopped(const std::function<void()>& act);
   int pid() const { return pid_; }
 
  private:

@@ -47,11 +47,14 @@ void WaitThenTerminate(DoorProcess& door, Transcript& seen, int) {
   kill(door.pid(), SIGTERM);
 }
 
-void HangUpMidPost(DoorProcess&, Transcript& seen, int caller) {
+void HangUpMidPost(DoorProcess& door, Transcript& seen, int caller) {
   ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-  // Enough typing that the door is still at it when the hang-up comes, however busy the machine.
-  Send(caller, "yHalf a li" + std::string(64 * 1024, 'x'));
-  shutdown(caller, SHUT_RDWR);
+  // The hang-up comes with the keys, so it reaches the door while the door takes them: one that
+  // comes while the door waits is seen only at the inactivity limit.
+  door.WhileStopped([caller] {
+    Send(caller, "yHalf a li");
+    shutdown(caller, SHUT_RDWR);
+  });
 }
 
 void Nothing(DoorProcess&, Transcript&, int) {}

@@ -45,11 +45,8 @@ void GoTo(Stage stage, int caller, Transcript& seen) {
   if (stage == Stage::kPostQuestion) return;
   Send(caller, "y");
   ASSERT_TRUE(seen.WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen.text();
-  // Typed ahead of the hang-up, enough that the door is still taking keys when the line ends,
-  // however busy the machine.
-  Send(caller, "Half a li" + std::string(stage == Stage::kMidPost ? 64 * 1024 : 0, 'x'));
-  if (stage == Stage::kMidPost) return;
-  Send(caller, "ne\rand the other\r");
+  if (stage == Stage::kMidPost) return;  // the caller is still typing as the session ends
+  Send(caller, "Half a line\rand the other\r");
   ASSERT_TRUE(seen.WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen.text();
 }
 
@@ -84,12 +81,19 @@ TEST_P(SessionEnd, EndsTheDoorAtOnceWithCodeZeroAndTheFileAsItWas) {
   Transcript seen(caller);
   GoTo(GetParam().stage, caller, seen);
 
+  const bool midPost = GetParam().stage == Stage::kMidPost;
   const auto endedAt = std::chrono::steady_clock::now();
   switch (GetParam().end) {
     case End::kHangUp:
-      close(caller);
+      // Mid-post the hang-up comes with the last keys, so it reaches the door while the door
+      // takes them: one that comes while the door waits is seen only at the inactivity limit.
+      door.WhileStopped([&] {
+        if (midPost) Send(caller, "Half a li");
+        close(caller);
+      });
       break;
     case End::kTerminate:
+      if (midPost) Send(caller, "Half a li");
       kill(door.pid(), SIGTERM);
       break;
     case End::kInterrupt:
