@@ -8,19 +8,26 @@ class PortBus::Log : public PortDevice {
  public:
   explicit Log(const Routes& claims) : claims(claims) {}
   uint8_t Read(uint16_t port) override {
-    const Route route = port < kAddresses ? claims[port] : Route{};
+    const Route& route = ClaimOf(port);
     const uint8_t value = route.read(route.device, route.offset);
     accesses.push_back({PortAccess::Kind::kIn, port, value});
     return value;
   }
   void Write(uint16_t port, uint8_t value) override {
     accesses.push_back({PortAccess::Kind::kOut, port, value});
-    const Route route = port < kAddresses ? claims[port] : Route{};
+    const Route& route = ClaimOf(port);
     route.write(route.device, route.offset, value);
   }
 
   Routes claims;
   std::vector<PortAccess> accesses;
+
+ private:
+  // Beyond the port space, the open bus.
+  const Route& ClaimOf(uint16_t port) const {
+    static const Route kOpenBus;
+    return port < kAddresses ? claims[port] : kOpenBus;
+  }
 };
 
 PortDevice::Reader PortDevice::ReaderAt(uint16_t) {
