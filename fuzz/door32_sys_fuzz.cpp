@@ -7,7 +7,7 @@
 #include "door/session.h"
 #include "dropfile/door32_sys.h"
 #include "fuzz/fuzz_pc.h"
-#include "host/line_handover.h"
+#include "host/line/line_handover.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(FuzzDirectory() / "door32.sys", std::ios::binary | std::ios::trunc)

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "host/telnet_codec.h"
+#include "host/line/telnet_codec.h"
 
 namespace {
 

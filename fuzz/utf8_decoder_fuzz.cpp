@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/caller_charset.h"
+#include "host/charset/caller_charset.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

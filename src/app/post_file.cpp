@@ -7,7 +7,7 @@
 #include "app/prompts.h"
 #include "door/session.h"
 #include "door/text_file.h"
-#include "pc/file_replace.h"
+#include "pc/linux/file_replace.h"
 #include "terminal/output.h"
 
 PostTable postTable;

@@ -11,7 +11,7 @@
 
 #include "e2e/board_steps.h"
 #include "e2e/tmux_session.h"
-#include "host/program_runner.h"
+#include "host/system/program_runner.h"
 
 namespace e2e {
 namespace {

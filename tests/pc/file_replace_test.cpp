@@ -1,4 +1,4 @@
-#include "pc/file_replace.h"
+#include "pc/linux/file_replace.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

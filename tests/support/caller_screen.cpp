@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-#include "host/cp437.h"
+#include "host/charset/cp437.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/charset/cp437.h"
 #include "host/console/console_connection.h"
 #include "host/console/door_finder.h"
-#include "host/cp437.h"
-#include "host/host_wait.h"
-#include "host/print.h"
-#include "host/sysop_terminal.h"
+#include "host/sysop/sysop_terminal.h"
+#include "host/system/host_wait.h"
+#include "host/system/print.h"
 
 namespace console {
 

@@ -2,7 +2,7 @@
 
 #include "host/console/console_attach.h"
 #include "host/console/door_list.h"
-#include "host/print.h"
+#include "host/system/print.h"
 
 namespace console {
 

@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "host/charset/cp437.h"
 #include "host/console/console_socket.h"
-#include "host/cp437.h"
-#include "host/host_wait.h"
+#include "host/system/host_wait.h"
 
 namespace console {
 

@@ -11,7 +11,7 @@
 #include "host/console/console_shell.h"
 #include "host/console/console_socket.h"
 #include "host/console/run_directory.h"
-#include "host/steady_time.h"
+#include "host/system/steady_time.h"
 #include "pc/keyboard.h"
 
 namespace console {

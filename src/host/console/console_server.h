@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "host/console/console_protocol.h"
-#include "host/host_wait.h"
+#include "host/system/host_wait.h"
 #include "pc/text_screen.h"
 
 namespace console {

@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "host/host_wait.h"
-#include "host/steady_time.h"
+#include "host/system/host_wait.h"
+#include "host/system/steady_time.h"
 
 namespace console {
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "host/charset/cp437.h"
 #include "host/console/console_connection.h"
 #include "host/console/door_finder.h"
 #include "host/console/run_directory.h"
-#include "host/cp437.h"
-#include "host/print.h"
+#include "host/system/print.h"
 
 namespace console {
 

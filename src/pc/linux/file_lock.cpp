@@ -1,4 +1,4 @@
-#include "pc/file_lock.h"
+#include "pc/linux/file_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "pc/dos_files.h"
-#include "pc/file_ownership.h"
+#include "pc/linux/file_ownership.h"
 
 namespace pc {
 

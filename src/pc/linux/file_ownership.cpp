@@ -1,4 +1,4 @@
-#include "pc/file_ownership.h"
+#include "pc/linux/file_ownership.h"
 
 #include <unistd.h>
 

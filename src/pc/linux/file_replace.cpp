@@ -1,4 +1,4 @@
-#include "pc/file_replace.h"
+#include "pc/linux/file_replace.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <random>
 #include <utility>
 
-#include "pc/file_ownership.h"
 #include "pc/file_release.h"
+#include "pc/linux/file_ownership.h"
 
 namespace pc {
 

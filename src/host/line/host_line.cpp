@@ -1,0 +1,346 @@
+#include "host/line/host_line.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+#include "pc/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr std::size_t kReadChunk = 4096;
+
+bool SameFile(int a, int b) {
+  struct stat first {
+  }, second{};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+HostLine::HostLine(LineForm form, std::string variable, const OpenContext& context)
+    : form_(std::move(form)),
+      variable_(std::move(variable)),
+      context_(context),
+      charset_(form_.charset) {
+  NoteTakesNextByte(true);
+}
+
+void HostLine::Enter(State state) {
+  state_ = state;
+  ModemLinesMayHaveChanged();
+}
+
+void HostLine::LoseCaller() {
+  lost_ = true;
+  ModemLinesMayHaveChanged();
+}
+
+HostLine::~HostLine() {
+  if (listener_ >= 0) close(listener_);
+}
+
+void HostLine::Open() {
+  if (state_ != State::kClosed) return;
+  if (SharesTerminal(form_, context_)) {
+    Enter(State::kAwaitingTerminal);
+    return;
+  }
+  if (form_.kind == LineKind::kListen)
+    WaitForCaller();
+  else
+    OpenDevice();
+}
+
+void HostLine::OpenDevice() {
+  try {
+    Activate(OpenLineDevice(form_, context_));
+  } catch (const LineError& error) {
+    FailToOpen(error);
+  } catch (const OpenInterrupted&) {
+    pc::Halt(0);
+  }
+}
+
+void HostLine::FailToOpen(const LineError& error) {
+  pc::WriteSysopLine(variable_ + "=" + form_.text + ": " + error.what());
+  pc::Halt(1);
+}
+
+// The door goes on once its caller is there; meanwhile the host's wait serves the sysop and the
+// signals, and takes the caller when one comes (Serve).
+void HostLine::WaitForCaller() {
+  try {
+    listener_ = ListenForCaller(form_);
+  } catch (const LineError& error) {
+    FailToOpen(error);
+  }
+  Enter(State::kAwaitingCaller);
+  if (context_.tellSysop)
+    context_.tellSysop("Waiting for a caller on " + form_.address + " port " +
+                       std::to_string(form_.port) + "...");
+  context_.waitUntil([this] { return state_ != State::kAwaitingCaller; });
+}
+
+void HostLine::Serve(const WaitSet& set) {
+  if (state_ == State::kActive) NoteWhatTheWaitSaw(set);
+  if (state_ != State::kAwaitingCaller || !(set.Ready(listener_) & POLLIN)) return;
+  std::unique_ptr<LineDevice> device;
+  try {
+    device = AcceptCaller(listener_);
+  } catch (const LineError& error) {
+    FailToOpen(error);
+  }
+  if (!device) return;
+  close(listener_);
+  listener_ = -1;
+  Activate(std::move(device));
+}
+
+void HostLine::NoteWhatTheWaitSaw(const WaitSet& set) {
+  const int fd = device_->inputFd();
+  const short ready = set.Ready(fd);
+  if (ready) mayHoldInput_ = true;
+  // A wait that watched the line and saw no hang-up is this millisecond's look for one, and
+  // holds for the first read after it.
+  waitLookedForHangup_ = set.Watches(fd) && !(ready & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
+  if (waitLookedForHangup_) hangupCheckedAtMs_ = pc::Machine::Current().NowMs();
+}
+
+void HostLine::Activate(std::unique_ptr<LineDevice> device) {
+  device_ = std::move(device);
+  Enter(State::kActive);
+  // A serial line's pins change without telling: the UART asks it for every status read.
+  TellModemLineChanges(!device_->hasModemLines());
+  mayHoldInput_ = true;
+  if (form_.telnet) {
+    telnet_ = std::make_unique<TelnetCodec>(
+        [this](const char* bytes, std::size_t size) { Gather(bytes, size); },
+        [this](const char* bytes, std::size_t size) { GatherReply(bytes, size); });
+    if (form_.negotiatesTelnet) telnet_->Offer();
+  }
+  ApplyModemState();
+}
+
+void HostLine::TakeTerminal() {
+  if (state_ == State::kAwaitingTerminal) OpenDevice();
+}
+
+void HostLine::LeaveTerminal() {
+  if (state_ != State::kAwaitingTerminal) return;
+  Enter(State::kInert);
+  output_.Clear();
+}
+
+void HostLine::ApplyModemState() {
+  device_->SetModemControl(dtr_, rts_);
+  if (rateSet_) device_->SetRate(rate_);
+}
+
+bool HostLine::Receive(uint8_t& byte) {
+  if (state_ != State::kActive) return false;
+  if (inputFrom_ == input_.size()) {
+    input_.clear();
+    inputFrom_ = 0;
+    ReadMore();
+  }
+  drained_ = inputFrom_ == input_.size();
+  if (drained_) return false;
+  byte = static_cast<uint8_t>(input_[inputFrom_++]);
+  return true;
+}
+
+void HostLine::ReadMore() {
+  // Telnet commands alone give no data: read on until data, nothing more, or the end.
+  while (!lost_ && input_.empty() && mayHoldInput_ && ReadOnce()) {
+  }
+}
+
+bool HostLine::ReadOnce() {
+  char buffer[kReadChunk];
+  ++readCalls_;
+  const ssize_t got = read(device_->inputFd(), buffer, sizeof buffer);
+  // Less than asked for was all there was.
+  mayHoldInput_ = got == static_cast<ssize_t>(sizeof buffer) || (got < 0 && errno == EINTR);
+  if (got > 0) {
+    // What came after the wait's look may have a hang-up behind it: look once the UART has
+    // taken it.
+    if (!waitLookedForHangup_) {
+      drainedAtCheck_ = false;
+      ModemLinesMayHaveChanged();  // the next status read must look for a hang-up again
+    }
+    waitLookedForHangup_ = false;
+    TakeFromCaller(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+  if (got == 0 || (errno != EAGAIN && errno != EINTR)) LoseCaller();
+  return false;
+}
+
+void HostLine::TakeFromCaller(const char* bytes, std::size_t size) {
+  std::string data;
+  if (telnet_)
+    telnet_->Decode(bytes, size, data);
+  else
+    data.assign(bytes, size);
+  charset_.Decode(data, input_);
+}
+
+void HostLine::Transmit(uint8_t byte) {
+  if (lost_ || state_ == State::kInert || state_ == State::kClosed) return;
+  if (telnet_ || !charset_.PassesAsIs(byte)) return TransmitEncoded(byte);
+  // Most bytes: as they are, straight into the queue.
+  output_.Add(static_cast<char>(byte));
+  FlushAtGatherLimit();
+}
+
+void HostLine::TransmitEncoded(uint8_t byte) {
+  char encoded[CallerCharset::kLongestEncoding];
+  SendToCaller(encoded, charset_.Encode(byte, encoded));
+}
+
+void HostLine::SendToCaller(const char* bytes, std::size_t size) {
+  if (telnet_)
+    telnet_->Encode(bytes, size);
+  else
+    Gather(bytes, size);
+}
+
+void HostLine::Gather(const char* bytes, std::size_t size) {
+  output_.Add(bytes, size);
+  FlushAtGatherLimit();
+}
+
+void HostLine::GatherReply(const char* bytes, std::size_t size) {
+  output_.AddReply(bytes, size);
+  FlushAtGatherLimit();
+}
+
+void HostLine::FlushAtGatherLimit() {
+  if (output_.size() < kGatherLimit) return NoteTakesNextByte(true);
+  Flush();
+  NoteTakesNextByte(output_.size() < kGatherLimit);
+}
+
+bool HostLine::TransmitterReady() {
+  if (state_ != State::kActive || lost_) return true;
+  if (output_.size() < kGatherLimit) return true;
+  Flush();
+  return !Full();
+}
+
+bool HostLine::Full() {
+  if (output_.size() < kGatherLimit) {
+    fullSinceMs_.reset();
+    return false;
+  }
+  const int64_t now = pc::Machine::Current().NowMs();
+  if (!fullSinceMs_) fullSinceMs_ = now;
+  // The byte the driver now gives up on would be the first of many: the caller is gone.
+  if (now - *fullSinceMs_ >= kFullLineLimitMs) LoseCaller();
+  return !lost_;
+}
+
+void HostLine::Flush() {
+  if (state_ != State::kActive) return;
+  while (outputPending() && !lost_) {
+    ++writeCalls_;
+    const ssize_t written = write(device_->outputFd(), output_.data(), output_.size());
+    if (written > 0) {
+      output_.Consume(static_cast<std::size_t>(written));
+      fullSinceMs_.reset();  // the caller reads: the line is not stuck
+    } else if (written < 0 && errno == EAGAIN) {
+      return;
+    } else if (written < 0 && errno != EINTR) {
+      LoseCaller();
+    }
+  }
+  output_.Clear();
+}
+
+void HostLine::Finish(int timeoutMs) {
+  if (state_ != State::kActive) return;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  Flush();
+  while (outputPending() && !lost_ && std::chrono::steady_clock::now() < deadline) {
+    WaitSet set;
+    set.Add(device_->outputFd(), POLLOUT);
+    WaitOnce(set, 50);
+    Flush();
+  }
+  device_->Release();
+  Enter(State::kInert);
+}
+
+void HostLine::CheckHangup() {
+  if (state_ != State::kActive || lost_ || inputFrom_ < input_.size()) return;
+  ++hangupLooks_;
+  if (PollNow(device_->inputFd(), POLLRDHUP) & (POLLHUP | POLLERR | POLLRDHUP | POLLNVAL)) {
+    input_.clear();
+    inputFrom_ = 0;
+    mayHoldInput_ = true;
+    ReadMore();
+  }
+}
+
+bool HostLine::HungUp() const {
+  if (state_ != State::kActive) return false;
+  return PollNow(device_->inputFd(), 0) & (POLLHUP | POLLERR | POLLNVAL);
+}
+
+void HostLine::AddWaits(WaitSet& set, bool outputOnly) const {
+  if (state_ == State::kAwaitingCaller) set.Add(listener_, POLLIN);
+  if (state_ != State::kActive || lost_) return;
+  if (drained_ && !outputOnly) set.Add(device_->inputFd(), POLLIN | POLLRDHUP);
+  if (outputPending()) set.Add(device_->outputFd(), POLLOUT);
+}
+
+bool HostLine::Carrier() {
+  if (state_ == State::kClosed) return false;
+  if (state_ != State::kActive) return true;
+  // The door looks at the carrier when a wait begins; a hang-up that came after the UART took
+  // the last byte must show there, or the door waits out the inactivity limit. The driver also
+  // reads the modem status for every byte it sends: the line looks again only once the UART has
+  // taken what it had, or a millisecond on.
+  const int64_t now = pc::Machine::Current().RecentMs();
+  if (drained_ && (!drainedAtCheck_ || now != hangupCheckedAtMs_)) {
+    hangupCheckedAtMs_ = now;
+    drainedAtCheck_ = true;
+    CheckHangup();
+  }
+  return !lost_ && (!device_->hasModemLines() || device_->ModemCarrier());
+}
+
+bool HostLine::ClearToSend() {
+  return state_ != State::kActive || !device_->hasModemLines() || device_->ClearToSend();
+}
+
+void HostLine::SetModemControl(bool dtr, bool rts) {
+  // The UART passes on every change of its register; only DTR and RTS are pins of the line, and
+  // a serial line's ioctl is only for a change of those.
+  if (dtr == dtr_ && rts == rts_) return;
+  dtr_ = dtr;
+  rts_ = rts;
+  if (state_ == State::kActive) device_->SetModemControl(dtr, rts);
+}
+
+void HostLine::SetRate(uint32_t bitsPerSecond) {
+  rateSet_ = bitsPerSecond != 0;
+  rate_ = bitsPerSecond;
+  if (state_ == State::kActive) device_->SetRate(bitsPerSecond);
+}
+
+bool HostLine::Uses(int fd) const {
+  if (state_ == State::kActive)
+    return SameFile(fd, device_->inputFd()) || SameFile(fd, device_->outputFd());
+  // Standard input and output that are no terminal are the caller's even before they open.
+  return state_ == State::kClosed && form_.kind == LineKind::kStdio && !context_.terminalPresent &&
+         (SameFile(fd, STDIN_FILENO) || SameFile(fd, STDOUT_FILENO));
+}
+
+}  // namespace host

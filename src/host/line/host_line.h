@@ -1,0 +1,133 @@
+#pragma once
+// The far side of a COM port on Linux: one of the SCRIVLET_COMn forms, opened when the driver
+// raises DTR. Output is gathered and written when the door waits, at 4 KiB and at exit; input
+// is read only as the UART pulls it, so the rest waits in the line. A caller whose line stays
+// full for as long as the driver's send budget counts as gone.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/charset/caller_charset.h"
+#include "host/line/line_device.h"
+#include "host/line/line_form.h"
+#include "host/line/output_queue.h"
+#include "host/line/telnet_codec.h"
+#include "host/system/host_wait.h"
+#include "pc/serial_line.h"
+
+namespace host {
+
+class HostLine : public pc::SerialLine {
+ public:
+  static constexpr std::size_t kGatherLimit = 4096;
+  // The driver's send budget, 2160 BIOS ticks.
+  static constexpr int64_t kFullLineLimitMs = 2160LL * 65'536'000 / 1'193'180;
+
+  HostLine(LineForm form, std::string variable, const OpenContext& context);
+  ~HostLine() override;
+
+  // pc::SerialLine
+  void Open() override;
+  bool Receive(uint8_t& byte) override;
+  void LookAgain() override {
+    mayHoldInput_ = true;
+    waitLookedForHangup_ = false;
+  }
+  void Transmit(uint8_t byte) override;
+  bool TransmitterReady() override;
+  bool Carrier() override;
+  bool ClearToSend() override;
+  void SetModemControl(bool dtr, bool rts) override;
+  void SetRate(uint32_t bitsPerSecond) override;
+  void TakeHandover(const pc::LineHandover& handover) override;
+  // SCRIVLET_CHARSET=auto: asks the caller's terminal, waiting up to a second for its answer.
+  void LearnCaller() override;
+
+  // The host's side.
+  bool opened() const { return state_ != State::kClosed; }
+  // Opened, but it is the terminal itself: it waits for the host to say whose terminal it is.
+  bool awaitingTerminal() const { return state_ == State::kAwaitingTerminal; }
+  bool rateSet() const { return rateSet_; }
+  bool active() const { return state_ == State::kActive; }
+  const LineForm& form() const { return form_; }
+  void TakeTerminal();   // the terminal is the caller's: use it as this line
+  void LeaveTerminal();  // the terminal is the sysop's: this line does nothing
+  // Writes what was gathered as far as the line takes it without waiting.
+  void Flush();
+  // At exit: waits up to timeoutMs for the rest of the output, then releases the device.
+  void Finish(int timeoutMs);
+  // Notices a hang-up that came while nobody read the line.
+  void CheckHangup();
+  // The far end has hung up (a pty closed, a socket shut), read or not.
+  bool HungUp() const;
+  // What a wait should watch on this line: its caller coming (listen:), input once the UART has
+  // taken all (unless outputOnly), room for output.
+  void AddWaits(WaitSet& set, bool outputOnly) const;
+  // After the wait: takes a caller who has come, and notes input the wait found.
+  void Serve(const WaitSet& set);
+  // Waiting for its caller (listen:).
+  bool awaitingCaller() const { return state_ == State::kAwaitingCaller; }
+  bool outputPending() const { return !output_.empty(); }
+  std::size_t outputHeld() const { return output_.size(); }
+  int writeCalls() const { return writeCalls_; }
+  int readCalls() const { return readCalls_; }
+  int hangupLooks() const { return hangupLooks_; }
+  // Whether fd is the line's own descriptor (for standard error).
+  bool Uses(int fd) const;
+
+ private:
+  enum class State { kClosed, kAwaitingTerminal, kAwaitingCaller, kActive, kInert };
+
+  // Each tells the UART that the modem lines may read otherwise now.
+  void Enter(State state);
+  void LoseCaller();
+  void Activate(std::unique_ptr<LineDevice> device);
+  void NoteWhatTheWaitSaw(const WaitSet& set);
+  void OpenDevice();
+  void WaitForCaller();
+  [[noreturn]] void FailToOpen(const LineError& error);
+  void TransmitEncoded(uint8_t byte);  // through the character set and telnet
+  void Gather(const char* bytes, std::size_t size);
+  void GatherReply(const char* bytes, std::size_t size);
+  void FlushAtGatherLimit();
+  // True while the line takes more output; false once it has been full too long.
+  bool Full();
+  void ReadMore();
+  bool ReadOnce();  // false when the line has nothing more now
+  // The caller's bytes through telnet and the character set, and back.
+  void TakeFromCaller(const char* bytes, std::size_t size);
+  void SendToCaller(const char* bytes, std::size_t size);
+  void ApplyModemState();
+
+  LineForm form_;
+  std::string variable_;
+  const OpenContext& context_;
+  State state_ = State::kClosed;
+  std::unique_ptr<LineDevice> device_;
+  int listener_ = -1;  // listen: while the caller has not come
+  std::unique_ptr<TelnetCodec> telnet_;
+  std::string input_;
+  std::size_t inputFrom_ = 0;
+  bool drained_ = true;
+  // Whether the descriptor may hold what the line has not read: false once a read came back
+  // with all there was, until a wait reports input or the UART looks again.
+  bool mayHoldInput_ = true;
+  // When the carrier was last looked at, and whether the UART had taken all by then.
+  int64_t hangupCheckedAtMs_ = -1;
+  bool drainedAtCheck_ = false;
+  bool waitLookedForHangup_ = false;
+  OutputQueue output_;
+  std::optional<int64_t> fullSinceMs_;
+  bool lost_ = false;
+  bool dtr_ = false, rts_ = false;
+  bool rateSet_ = false;
+  uint32_t rate_ = 0;
+  int writeCalls_ = 0;
+  int readCalls_ = 0;
+  int hangupLooks_ = 0;
+  CallerCharset charset_;
+};
+
+}  // namespace host

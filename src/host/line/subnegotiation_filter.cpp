@@ -1,0 +1,56 @@
+#include "host/line/subnegotiation_filter.h"
+
+#include <libtelnet.h>
+
+namespace host {
+
+namespace {
+
+constexpr unsigned char kIac = TELNET_IAC;
+
+bool TakesOption(unsigned char command) {
+  return command == TELNET_WILL || command == TELNET_WONT || command == TELNET_DO ||
+         command == TELNET_DONT;
+}
+
+}  // namespace
+
+void SubnegotiationFilter::Filter(const char* bytes, std::size_t size, std::string& kept) {
+  for (std::size_t i = 0; i < size; ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    switch (state_) {
+      case State::kData:
+        if (byte == kIac)
+          state_ = State::kCommand;  // kept once the command shows it is no SB
+        else
+          kept.push_back(bytes[i]);
+        break;
+      case State::kCommand:
+        if (byte == TELNET_SB) {
+          state_ = State::kSubnegotiationOption;
+          break;
+        }
+        kept.push_back(static_cast<char>(kIac));
+        kept.push_back(bytes[i]);
+        // The option byte after WILL, WONT, DO or DONT may be 250 without being an SB.
+        state_ = TakesOption(byte) ? State::kOption : State::kData;
+        break;
+      case State::kOption:
+        kept.push_back(bytes[i]);
+        state_ = State::kData;
+        break;
+      case State::kSubnegotiationOption:
+        state_ = State::kInside;  // any byte, 255 too, names the option
+        break;
+      case State::kInside:
+        if (byte == kIac) state_ = State::kInsideCommand;
+        break;
+      case State::kInsideCommand:
+        // Only IAC SE ends it; IAC IAC is a data byte of the subnegotiation.
+        state_ = byte == TELNET_SE ? State::kData : State::kInside;
+        break;
+    }
+  }
+}
+
+}  // namespace host

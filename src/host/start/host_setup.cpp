@@ -1,0 +1,76 @@
+#include "host/start/host_setup.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "door/text_file.h"
+#include "host/sysop/terminal_type.h"
+
+extern char** environ;
+
+namespace host {
+
+namespace {
+
+constexpr int kConfigurationError = 1;
+
+bool IsLocalLogon(const std::vector<std::string>& words) {
+  return words.size() >= 2 && (words[1] == "/L" || words[1] == "/l");
+}
+
+}  // namespace
+
+HostSetup ReadHostSetup(const std::vector<std::string>& words) {
+  HostSetup setup;
+  const CharsetSettingResult charset = ParseCharsetSetting(std::getenv(kCharsetVariable));
+  if (!charset.setting) {
+    setup.error = charset.error;
+    setup.exitCode = kConfigurationError;
+    return setup;
+  }
+  for (int number = 1; number <= 4; ++number) {
+    const std::string variable = LineVariable(number);
+    LineFormResult result = ParseLineForm(variable, std::getenv(variable.c_str()));
+    if (!result.form) {
+      setup.error = result.error;
+      setup.exitCode = kConfigurationError;
+      return setup;
+    }
+    setup.lines[number - 1] = *result.form;
+    setup.lines[number - 1].charset = *charset.setting;
+  }
+  setup.localLogon = IsLocalLogon(words);
+  // Read as the door reads it, so that both agree on the line.
+  if (words.size() >= 2) setup.comIrq = TextToNumber(words[1]);
+  if (!setup.localLogon) return setup;
+  if (!(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))) {
+    setup.error = "A local logon (/L) needs a terminal on standard input and output.";
+  } else if (const std::string problem = TerminalDrawingProblem(); !problem.empty()) {
+    setup.error = "/L needs a terminal to draw on: " + problem;
+    setup.exitCode = kConfigurationError;
+  }
+  return setup;
+}
+
+void WireComIrq(pc::Machine& machine, int32_t irq) {
+  if (irq < 1 || irq > 15) return;
+  for (int number = 1; number <= 4; ++number)
+    machine.WireComIrq(number, static_cast<int>(irq));
+}
+
+std::map<std::string, std::string> DoorEnvironment() {
+  std::map<std::string, std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string text = *entry;
+    const std::size_t equals = text.find('=');
+    if (equals != std::string::npos) environment[text.substr(0, equals)] = text.substr(equals + 1);
+  }
+  if (environment.count("COMSPEC") == 0 || environment["COMSPEC"].empty())
+    environment["COMSPEC"] = environment.count("SHELL") && !environment["SHELL"].empty()
+                                 ? environment["SHELL"]
+                                 : "/bin/sh";
+  return environment;
+}
+
+}  // namespace host

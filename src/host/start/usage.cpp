@@ -1,0 +1,59 @@
+#include "host/start/usage.h"
+
+#include "host/system/print.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kVersionLine = "Scrivlet " SCRIVLET_VERSION;
+
+std::string UsageText() {
+  return std::string(kVersionLine) +
+         ", a post board door\n"
+         "\n"
+         "Usage: scrivlet CONFIG [/L | IRQ]\n"
+         "       scrivlet --check CONFIG   tell what the door reads, and start nothing\n"
+         "       scrivlet --attach [NODE | SOCKET] | --list\n"
+         "       scrivlet --help | --version\n"
+         "  CONFIG  the door configuration file (board type, drop file directory,\n"
+         "          sysop name, board name, locked port rate)\n"
+         "  /L      local logon on this terminal, without a drop file\n"
+         "  IRQ     the serial port's non-standard interrupt line, 0-15\n"
+         "  --attach  the sysop's console of a running door (Ctrl-] leaves)\n"
+         "  --list    the running doors\n"
+         "\n"
+         "SCRIVLET_COM1 .. SCRIVLET_COM4 say what each COM port is connected to:\n"
+         "  /dev/ttyS0, /dev/pts/3   a serial port or a pty\n"
+         "  tcp:HOST:PORT            connect to a caller ([v6]:PORT for IPv6)\n"
+         "  listen:[HOST:]PORT       wait for one caller (host 127.0.0.1 by default)\n"
+         "  fd:N                     an open socket or device the board passes on\n"
+         "  stdio                    standard input and output (the default)\n"
+         "  any of them with +telnet to speak telnet on the line\n"
+         "\n"
+         "SCRIVLET_CHARSET says what the caller's terminal shows: cp437 (the default),\n"
+         "utf8, or auto to ask the terminal.\n"
+         "\n"
+         "Files: the configuration file, the board's drop file (DOOR.SYS, DORINFO1.DEF,\n"
+         "CALLINFO.BBS, SFDOORS.DAT, PCBOARD.SYS with USERS, CHAIN.TXT, TRIBBS.SYS or\n"
+         "DOOR32.SYS),\n"
+         "and in the current directory svcfg.cfg (settings) and scriv.dat (posts).\n"
+         "The shell for ALT+D is COMSPEC, else SHELL, else /bin/sh.\n"
+         "Console sockets are in SCRIVLET_RUN_DIR, else XDG_RUNTIME_DIR/scrivlet,\n"
+         "else /tmp/scrivlet-UID; SCRIVLET_CONSOLE=off turns them off.\n";
+}
+
+}  // namespace
+
+bool AnswersInfoRequest(const std::vector<std::string>& words) {
+  if (words.size() != 1) return false;
+  if (words[0] == "--help")
+    Print(UsageText());
+  else if (words[0] == "--version")
+    Print(std::string(kVersionLine) + "\n");
+  else
+    return false;
+  return true;
+}
+
+}  // namespace host

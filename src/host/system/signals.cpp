@@ -1,0 +1,90 @@
+#include "host/system/signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+
+namespace host {
+
+namespace {
+
+volatile std::sig_atomic_t terminateSignal = 0;
+volatile std::sig_atomic_t hangupSeen = 0;
+volatile std::sig_atomic_t wokenSinceTaken = 0;
+int wakePipe[2] = {-1, -1};
+
+void Wake() {
+  wokenSinceTaken = 1;
+  const int savedErrno = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(wakePipe[1], &byte, 1);
+  errno = savedErrno;
+}
+
+void OnTerminate(int signal) {
+  terminateSignal = signal;
+  Wake();
+}
+
+void OnHangup(int) {
+  hangupSeen = 1;
+  Wake();
+}
+
+void Handle(int signal, void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+void InstallSignalHandlers() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = -1;
+  Handle(SIGTERM, OnTerminate);
+  // Not a key: the terminal is raw. Ends the door like SIGTERM, so its terminals are restored.
+  Handle(SIGINT, OnTerminate);
+  Handle(SIGHUP, OnHangup);
+  signal(SIGPIPE, SIG_IGN);
+  // A file-size limit fails the write as a full disk does, so the old post file stands.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+int SignalWakeFd() {
+  return wakePipe[0];
+}
+
+void TakeWakeUps() {
+  // A pass that no signal came before reads nothing; the wait that sees the pipe drains it all
+  // the same, so a signal between the flag and the pipe cannot leave it readable.
+  if (wokenSinceTaken) DrainWakeUps();
+}
+
+void DrainWakeUps() {
+  wokenSinceTaken = 0;
+  char bytes[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
+int TakeTerminateRequest() {
+  const int signal = terminateSignal;
+  terminateSignal = 0;
+  return signal;
+}
+
+bool TakeHangup() {
+  if (!hangupSeen) return false;
+  hangupSeen = 0;
+  return true;
+}
+
+bool EndingSignalPending() {
+  return terminateSignal != 0 || hangupSeen != 0;
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#include "host/system/program_runner.h"
+
+#include <gtest/gtest.h>
+
+#include "e2e/door_process.h"
+
+namespace host {
+namespace {
+
+struct ProgramCase {
+  const char* name;
+  std::string path;
+  bool started;
+};
+
+class ProgramStart : public ::testing::TestWithParam<ProgramCase> {};
+
+TEST_P(ProgramStart, IsReportedAsItWent) {
+  e2e::ScratchDir dir;
+  dir.Write("not-executable", "#!/bin/sh\n");
+  const std::string path =
+      GetParam().path.empty() ? (dir.path() / "not-executable").string() : GetParam().path;
+  EXPECT_EQ(RunAndWait(path) != RunOutcome::kNotStarted, GetParam().started);
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramStart,
+                         ::testing::Values(ProgramCase{"Runs", "/bin/true", true},
+                                           ProgramCase{"FailsButRan", "/bin/false", true},
+                                           ProgramCase{"Missing", "/nonexistent/shell", false},
+                                           ProgramCase{"ADirectory", "/tmp", false},
+                                           ProgramCase{"NotExecutable", "", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace host
