@@ -13,6 +13,7 @@
 #include "host/line/host_line.h"
 #include "host/start/config_check.h"
 #include "host/start/host_setup.h"
+#include "host/start/rlogin_options.h"
 #include "host/start/usage.h"
 #include "host/system/print.h"
 #include "input/session_clock.h"
@@ -66,15 +67,27 @@ int main(int argc, char** argv) {
   if (host::AnswersInfoRequest(words)) return 0;
   if (host::AsksForCheck(words)) return host::RunCheck(words);
   if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
-  const host::HostSetup setup = host::ReadHostSetup(words);
+  std::vector<std::string> doorWords = words;
+  std::optional<host::RloginSettings> rlogin;
+  if (host::AsksForRlogin(words)) {
+    const host::RloginOptions options = host::ParseRloginOptions(words);
+    if (!options.error.empty()) {
+      host::PrintProblem(options.error);
+      return 1;
+    }
+    doorWords = {options.configPath};
+    rlogin = options.settings;
+  }
+  host::HostSetup setup = host::ReadHostSetup(doorWords);
   if (!setup.error.empty()) {
     host::PrintProblem(setup.error);
     return setup.exitCode;
   }
+  setup.lines[0].rlogin = rlogin;  // the door server's caller is on COM1
 
   host::LinuxHost linuxHost(setup.localLogon);
   pc::Machine machine(linuxHost);
-  machine.dos.commandLine = words;
+  machine.dos.commandLine = doorWords;
   machine.dos.readEnvironment = host::DoorEnvironment;
   const auto lines = MakeLines(setup, linuxHost.openContext());
   std::vector<host::HostLine*> hostLines;

@@ -17,6 +17,14 @@ void HandOverComLine(int number, const LineHandover& handover) {
   if (SerialLine* line = ComLine(number)) line->TakeHandover(handover);
 }
 
+std::optional<LineLogon> TakeComLogon(int number) {
+  SerialLine* line = ComLine(number);
+  if (!line) return std::nullopt;
+  std::optional<LineLogon> logon = line->TakeLogon();
+  Machine::Current().NoteProgress();
+  return logon;
+}
+
 void LearnComCaller(int number) {
   Machine& machine = Machine::Current();
   // The host settles whose the terminal is first, so a caller there has an open line to ask.

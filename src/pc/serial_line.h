@@ -1,6 +1,8 @@
 #pragma once
 // What sits on the far side of a UART: a test peer, a null modem, a real line on the host.
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace pc {
 
@@ -8,6 +10,18 @@ namespace pc {
 struct LineHandover {
   int descriptor = -1;
   bool serial = false;  // the board called it a serial line, not a socket
+};
+
+// The caller as a line that logs its caller on names them (an RLogin connection), in place of
+// a drop file.
+struct LineLogon {
+  std::string userName;
+  std::string userLocation;  // where the caller comes from: the calling board's tag
+  int32_t rate = 0;
+  bool ansi = true;
+  int16_t securityLevel = 0;
+  int16_t minutesLeft = 0;
+  int16_t nodeNumber = 1;
 };
 
 class SerialLine {
@@ -32,6 +46,9 @@ class SerialLine {
   // The door is about to show its first screen to a caller with ANSI: the moment to ask the
   // caller's terminal what it is.
   virtual void LearnCaller() {}
+  // The caller the line's own logon names, read once; none on a line without one. A caller the
+  // line refuses ends the program there.
+  virtual std::optional<LineLogon> TakeLogon() { return std::nullopt; }
 
   // The driver reads the modem and line status for every byte it sends. A line that tells when
   // its modem lines may have changed lets the UART keep their status until then, or until the

@@ -14,6 +14,7 @@
 #include "dropfile/dorinfo_def.h"
 #include "dropfile/drop_file.h"
 #include "dropfile/pcboard_sys.h"
+#include "dropfile/rlogin_logon.h"
 #include "dropfile/sfdoors_dat.h"
 #include "dropfile/tribbs_sys.h"
 #include "pc/machine.h"
@@ -26,7 +27,7 @@ struct BoardType {
   std::vector<std::string> dropFiles;
 };
 
-const std::array<BoardType, 8> kBoardTypes = {{
+const std::array<BoardType, 9> kBoardTypes = {{
     {"GAP", ReadDoorSys, {"DOOR.SYS"}},
     {"PCB", ReadPcboardSys, {"PCBOARD.SYS", "USERS"}},
     {"SF", ReadSfdoorsDat, {"SFDOORS.DAT"}},
@@ -35,6 +36,7 @@ const std::array<BoardType, 8> kBoardTypes = {{
     {"TRIBBS", ReadTribbsSys, {"TRIBBS.SYS"}},
     {"WWIV", ReadChainTxt, {"CHAIN.TXT"}},
     {"DOOR32", ReadDoor32Sys, {"DOOR32.SYS"}},
+    {"RLOGIN", ReadRloginLogon, {}},  // no drop file: the caller's line names the caller
 }};
 
 // Returns the board-type line; the other four lines go to the session record.

@@ -124,6 +124,7 @@ void HostLine::Activate(std::unique_ptr<LineDevice> device) {
         [this](const char* bytes, std::size_t size) { GatherReply(bytes, size); });
     if (form_.negotiatesTelnet) telnet_->Offer();
   }
+  if (form_.rlogin) windowFilter_.emplace();
   ApplyModemState();
 }
 
@@ -186,6 +187,8 @@ void HostLine::TakeFromCaller(const char* bytes, std::size_t size) {
   std::string data;
   if (telnet_)
     telnet_->Decode(bytes, size, data);
+  else if (windowFilter_)
+    windowFilter_->Filter(bytes, size, data);
   else
     data.assign(bytes, size);
   charset_.Decode(data, input_);

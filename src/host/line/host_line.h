@@ -13,6 +13,7 @@
 #include "host/line/line_device.h"
 #include "host/line/line_form.h"
 #include "host/line/output_queue.h"
+#include "host/line/rlogin_window_filter.h"
 #include "host/line/telnet_codec.h"
 #include "host/system/host_wait.h"
 #include "pc/serial_line.h"
@@ -44,6 +45,8 @@ class HostLine : public pc::SerialLine {
   void TakeHandover(const pc::LineHandover& handover) override;
   // SCRIVLET_CHARSET=auto: asks the caller's terminal, waiting up to a second for its answer.
   void LearnCaller() override;
+  // An RLogin line: reads the handshake (10 seconds at most), answers it and judges the caller.
+  std::optional<pc::LineLogon> TakeLogon() override;
 
   // The host's side.
   bool opened() const { return state_ != State::kClosed; }
@@ -100,6 +103,10 @@ class HostLine : public pc::SerialLine {
   void TakeFromCaller(const char* bytes, std::size_t size);
   void SendToCaller(const char* bytes, std::size_t size);
   void ApplyModemState();
+  // The handshake's bytes as they come, until it is complete or cannot be; the caller's first
+  // keys after it go to the input.
+  bool ReadRloginHandshake(RloginHandshake& handshake);
+  [[noreturn]] void EndRloginConnection(const std::string& why, const std::string& toCaller);
 
   LineForm form_;
   std::string variable_;
@@ -108,6 +115,8 @@ class HostLine : public pc::SerialLine {
   std::unique_ptr<LineDevice> device_;
   int listener_ = -1;  // listen: while the caller has not come
   std::unique_ptr<TelnetCodec> telnet_;
+  std::optional<RloginWindowFilter> windowFilter_;
+  bool logonTaken_ = false;
   std::string input_;
   std::size_t inputFrom_ = 0;
   bool drained_ = true;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/charset/caller_charset.h"
+#include "host/line/rlogin_logon.h"
 
 namespace host {
 
@@ -21,6 +22,8 @@ struct LineForm {
   bool negotiatesTelnet = true;
   bool fromVariable = false;  // SCRIVLET_COMn was set
   CharsetSetting charset = CharsetSetting::kCp437;
+  // Set for the caller of a door server (--rlogin): the line opens with an RLogin handshake.
+  std::optional<RloginSettings> rlogin;
   std::string text;  // the value as given, for messages
 };
 

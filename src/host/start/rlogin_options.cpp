@@ -1,0 +1,169 @@
+#include "host/start/rlogin_options.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "host/system/file_content.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* kOption = "--rlogin";
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t\r");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+std::string LowerCase(std::string text) {
+  for (char& c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::optional<int16_t> Number(const std::string& text, int lowest, int highest) {
+  if (text.empty() || text.size() > 5 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(c); }))
+    return std::nullopt;
+  const int value = std::stoi(text);
+  if (value < lowest || value > highest) return std::nullopt;
+  return static_cast<int16_t>(value);
+}
+
+// One setting by its name, from the command line or the settings file; an error or empty.
+std::string ApplySetting(const std::string& key, const std::string& value, RloginOptions& options) {
+  RloginSettings& settings = options.settings;
+  const std::map<std::string, std::function<std::string()>> setters = {
+      {"level",
+       [&] {
+         const auto level = Number(value, 0, 32767);
+         if (!level) return std::string("a level is a number from 0 to 32767");
+         settings.securityLevel = *level;
+         return std::string();
+       }},
+      {"minutes",
+       [&] {
+         const auto minutes = Number(value, 1, 32767);
+         if (!minutes) return std::string("minutes are a number from 1 to 32767");
+         settings.minutesLeft = *minutes;
+         return std::string();
+       }},
+      {"node",
+       [&] {
+         const auto node = Number(value, 1, 32767);
+         if (!node) return std::string("a node is a number from 1 to 32767");
+         settings.nodeNumber = *node;
+         return std::string();
+       }},
+      {"secret-file", [&] { return ReadSecretFile(value, settings); }},
+      {"swap-users",
+       [&] {
+         const std::string answer = LowerCase(value);
+         if (answer != "yes" && answer != "no") return std::string("swap-users is yes or no");
+         settings.swapUsers = answer == "yes";
+         return std::string();
+       }},
+  };
+  const auto setter = setters.find(key);
+  if (setter == setters.end()) return "unknown setting '" + key + "'";
+  const std::string error = setter->second();
+  return error.empty() ? "" : key + ": " + error;
+}
+
+std::string ReadSettingsFile(const std::string& path, RloginOptions& options) {
+  std::ifstream file(path);
+  if (!file) return "cannot read the settings file " + path;
+  std::string line;
+  for (int number = 1; std::getline(file, line); ++number) {
+    line = Trimmed(line.substr(0, line.find('#')));
+    if (line.empty()) continue;
+    const std::size_t equals = line.find('=');
+    const std::string where = path + " line " + std::to_string(number) + ": ";
+    if (equals == std::string::npos) return where + "not a \"key = value\" line";
+    const std::string error = ApplySetting(LowerCase(Trimmed(line.substr(0, equals))),
+                                           Trimmed(line.substr(equals + 1)), options);
+    if (!error.empty()) return where + error;
+  }
+  return "";
+}
+
+// The door reads the file itself and says what is wrong with it; only another board type is
+// refused here, whose drop file would take the handshake for the caller's keys.
+std::string RloginConfigProblem(const std::string& path) {
+  const std::string content = FileContent(path);
+  if (content.empty()) return "";
+  const std::string boardType = content.substr(0, content.find_first_of("\r\n"));
+  if (LowerCase(boardType) == "rlogin") return "";
+  return path + " names board type '" + boardType + "'; --rlogin needs RLOGIN on line 1";
+}
+
+}  // namespace
+
+bool AsksForRlogin(const std::vector<std::string>& words) {
+  return !words.empty() && words[0] == kOption;
+}
+
+RloginOptions ParseRloginOptions(const std::vector<std::string>& words) {
+  RloginOptions options;
+  std::vector<std::pair<std::string, std::string>> given;
+  std::string settingsFile;
+  for (std::size_t at = 1; at < words.size() && options.error.empty(); ++at) {
+    const std::string& word = words[at];
+    if (word.rfind("--", 0) != 0) {
+      if (!options.configPath.empty()) options.error = "--rlogin takes one configuration file";
+      options.configPath = word;
+    } else if (word == "--swap-users") {
+      given.emplace_back("swap-users", "yes");
+    } else if (at + 1 >= words.size()) {
+      options.error = word + " needs a value";
+    } else if (word == "--settings") {
+      settingsFile = words[++at];
+    } else {
+      given.emplace_back(word.substr(2), words[++at]);
+    }
+  }
+  if (options.error.empty() && options.configPath.empty())
+    options.error = "--rlogin needs the door configuration file";
+  if (options.error.empty()) options.error = RloginConfigProblem(options.configPath);
+  if (options.error.empty() && !settingsFile.empty())
+    options.error = ReadSettingsFile(settingsFile, options);
+  for (const auto& [key, value] : given)
+    if (options.error.empty()) options.error = ApplySetting(key, value, options);
+  if (!options.error.empty()) options.error = "--rlogin: " + options.error;
+  return options;
+}
+
+std::string ReadSecretFile(const std::string& path, RloginSettings& settings) {
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) return "cannot read " + path;
+  if (status.st_mode & (S_IRWXG | S_IRWXO))
+    return path + " may be read by others; make it readable by its owner alone (chmod 600)";
+  std::ifstream file(path);
+  if (!file) return "cannot read " + path;
+  std::string line;
+  while (std::getline(file, line)) {
+    line = Trimmed(line);
+    if (line.empty() || line.front() == '#') continue;
+    if (line.front() == '[' && line.find(']') != std::string::npos) {
+      const std::size_t close = line.find(']');
+      const std::string secret = Trimmed(line.substr(close + 1));
+      if (secret.empty())
+        return path + ": the board [" + line.substr(1, close - 1) + "] has no secret";
+      settings.secretsByTag[LowerCase(line.substr(1, close - 1))] = secret;
+    } else {
+      settings.secret = line;
+    }
+  }
+  if (!settings.secret && settings.secretsByTag.empty()) return path + " holds no secret";
+  return "";
+}
+
+}  // namespace host

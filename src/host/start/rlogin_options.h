@@ -1,0 +1,34 @@
+#pragma once
+// `scrivlet --rlogin [OPTIONS] CONFIG`: the door for one caller of a door server, on standard
+// input and output (or SCRIVLET_COM1). The options set what the server gives each caller:
+//   --level N          security level (default 10)
+//   --minutes N        minutes the caller may stay (default 60)
+//   --node N           node number (default 1)
+//   --secret-file FILE client-user must be the secret in FILE (see ReadSecretFile)
+//   --swap-users       the name is in client-user, the secret in server-user
+//   --settings FILE    the same settings as "key = value" lines: level, minutes, node,
+//                      secret-file, swap-users (yes or no); options on the line win
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/line/rlogin_logon.h"
+
+namespace host {
+
+struct RloginOptions {
+  RloginSettings settings;
+  std::string configPath;
+  std::string error;  // for standard error; set when the door must not start
+};
+
+bool AsksForRlogin(const std::vector<std::string>& words);
+RloginOptions ParseRloginOptions(const std::vector<std::string>& words);
+
+// A secret file: a line that starts with "#" is a comment; a line of one word is the secret of
+// every board, a line
+// "[tag] secret" that of the board with the tag. The file must be readable by its owner alone.
+// Returns an error for standard error, or empty.
+std::string ReadSecretFile(const std::string& path, RloginSettings& settings);
+
+}  // namespace host
