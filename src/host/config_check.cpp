@@ -170,13 +170,25 @@ bool WriteComLine(const HostSetup& setup, std::string& out) {
                            CheckContext())
           : configured;
   const LineVerdict verdict = JudgeLine(form);
-  out += "Line: COM" + std::to_string(session.comPort) + " is " + verdict.words +
-         (verdict.usable ? "" : " (not usable)") + "\n";
+  out += "Line: COM" + std::to_string(session.comPort) +
+         (verdict.usable ? " is " : " is not usable: ") + verdict.words + "\n";
   if (session.lineHandle >= 0 && form.kind != LineKind::kFd && !configured.fromVariable)
     out += "  (descriptor " + std::to_string(session.lineHandle) +
            " holds no connected socket here, so the caller is taken to be on standard input "
            "and output)\n";
   return verdict.usable;
+}
+
+std::string SetupErrorLine(const HostSetup& setup) {
+  return "Error: " + setup.error + "\n";
+}
+
+// The line COM n would use, or in its place the setting that leaves the door none; false when a
+// run would not start.
+bool WriteLineOrSetupError(const HostSetup& setup, std::string& out) {
+  if (setup.error.empty()) return WriteComLine(setup, out);
+  out += SetupErrorLine(setup);
+  return false;
 }
 
 std::vector<std::string> Warnings(const HostSetup& setup) {
@@ -189,7 +201,8 @@ std::vector<std::string> Warnings(const HostSetup& setup) {
                        " is outside 1-4: no port is opened");
   const auto mapped = std::find_if(setup.lines.begin(), setup.lines.end(),
                                    [](const LineForm& form) { return form.fromVariable; });
-  if (PortOpens() && !setup.lines[session.comPort - 1].fromVariable && mapped != setup.lines.end())
+  if (setup.error.empty() && PortOpens() && !setup.lines[session.comPort - 1].fromVariable &&
+      mapped != setup.lines.end())
     warnings.push_back("the drop file names COM" + std::to_string(session.comPort) + ", but " +
                        LineVariable(session.comPort) + " is not set while " +
                        LineVariable(static_cast<int>(mapped - setup.lines.begin()) + 1) +
@@ -229,16 +242,14 @@ int RunCheck(const std::vector<std::string>& words) {
   }
   for (const std::string& message : checkHost.messages)
     out += "Message: " + Shown(message) + "\n";
-  bool starts = read;
+  bool starts = false;
   if (read) {
     WriteFields(out);
-    starts = WriteComLine(setup, out);
+    starts = WriteLineOrSetupError(setup, out);
     for (const std::string& warning : Warnings(setup))
       out += "Warning: " + Shown(warning) + "\n";
-  }
-  if (!setup.error.empty()) {
-    out += "Error: " + setup.error + "\n";
-    starts = false;
+  } else if (!setup.error.empty()) {
+    out += SetupErrorLine(setup);
   }
   out += starts ? "A run would start.\n" : "A run would end at once.\n";
   Print(out);

@@ -20,8 +20,13 @@ struct CheckCase {
   std::map<std::string, std::string> files;  // beside the board's own
   std::map<std::string, std::string> environment;
   int exitCode;
-  std::vector<std::string> told;  // each stands in the output
+  std::vector<std::string> told;          // each stands in the output
+  std::vector<std::string> notTold = {};  // none stands in it
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Check : public ::testing::TestWithParam<CheckCase> {
  protected:
@@ -54,6 +59,8 @@ TEST_P(Check, TellsWhatTheDoorUnderstood) {
   const std::string told = RunCheck();
   for (const std::string& text : GetParam().told)
     EXPECT_NE(told.find(text), std::string::npos) << text << "\n" << told;
+  for (const std::string& text : GetParam().notTold)
+    EXPECT_EQ(told.find(text), std::string::npos) << text << "\n" << told;
   // Nothing of a run: no line is opened, no post file touched, no screen drawn.
   EXPECT_EQ(told.find("\x1B["), std::string::npos) << told;
   EXPECT_EQ(dir.Read("scriv.dat").substr(0, 12), "Ada Lovelace");
@@ -124,13 +131,35 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   1,
-                  {"Message: \u25A0 ERROR: .\\DOOR32.SYS not found!", "A run would end at once."}},
+                  {"Message: \u25A0 ERROR: ./DOOR32.SYS not found!", "A run would end at once."}},
+        // The directory as the door looked in it: as it is on disk, where it is there.
+        CheckCase{
+            "DropFileMissingFromADirectoryOfAnotherCase",
+            kCheck,
+            {{"door.cfg", "DOOR32\r\nNODE1\\\r\nSam\r\nBoard\r\n0\r\n"}, {"node1/readme", ""}},
+            {},
+            1,
+            {"Message: \u25A0 ERROR: node1/DOOR32.SYS not found!"}},
+        CheckCase{"DropFileDirectoryMissing",
+                  kCheck,
+                  {{"door.cfg", "GAP\r\n/nonexistent/Node9\r\nSam\r\nBoard\r\n0\r\n"}},
+                  {},
+                  1,
+                  {"Message: \u25A0 ERROR: /nonexistent/Node9/DOOR.SYS not found!"}},
         CheckCase{"DropFileUnreadable",
                   kCheck,
                   {{"door32.sys", "2\n9\n38400\nBoard\n42\nName\nAlias\nfifty\n"}},
                   {},
                   1,
-                  {"ERROR reading from file: .\\DOOR32.SYS!", "A run would end at once."}},
+                  {"ERROR reading from file: ./DOOR32.SYS!", "A run would end at once."}},
+        CheckCase{"NodeDorinfoUnreadable",
+                  kCheck,
+                  {{"door.cfg", "RBBS\r\n.\r\nSam\r\nBoard\r\n0\r\n"},
+                   {"DORINFO3.DEF", "B\r\nS\r\nO\r\nCOM1\r\nfast\r\n"}},
+                  {},
+                  1,
+                  {"Message: \u25A0 ERROR reading from file: ./DORINFO3.DEF"},
+                  {"DORINFO1"}},
         CheckCase{"ConfigMissing",
                   {"--check", "nothing.cfg"},
                   {},
@@ -154,20 +183,30 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"door32.sys", kDoor32}},
                   {{"SCRIVLET_COM1", "/nonexistent/ttyS7"}},
                   1,
-                  {"Line: COM1 is /nonexistent/ttyS7: No such file or directory (not usable)",
+                  {"Line: COM1 is not usable: /nonexistent/ttyS7: No such file or directory",
                    "A run would end at once."}},
+        CheckCase{
+            "DescriptorNotOpen",
+            kCheck,
+            {{"door32.sys", kDoor32}},
+            {{"SCRIVLET_COM1", "fd:77"}},
+            1,
+            {"Line: COM1 is not usable: descriptor 77 is not open", "A run would end at once."}},
+        // A setting the door does not understand leaves no line to tell of.
         CheckCase{"LineMalformed",
                   kCheck,
                   {{"door32.sys", kDoor32}},
                   {{"SCRIVLET_COM1", "serial"}},
                   1,
-                  {"Error: SCRIVLET_COM1=\"serial\" is not understood"}},
+                  {"Error: SCRIVLET_COM1=\"serial\" is not understood"},
+                  {"Line:"}},
         CheckCase{"CharsetMalformed",
                   kCheck,
                   {{"door32.sys", kDoor32}},
                   {{"SCRIVLET_CHARSET", "ebcdic"}},
                   1,
-                  {"Error: SCRIVLET_CHARSET=\"ebcdic\" is not understood"}},
+                  {"Error: SCRIVLET_CHARSET=\"ebcdic\" is not understood"},
+                  {"Line:"}},
         CheckCase{"NoConfigNamed", {"--check"}, {}, {}, 1, {"Usage: scrivlet --check CONFIG"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
