@@ -43,7 +43,7 @@ class CheckHost : public pc::Host {
   WallClock clock_;
 };
 
-// As a run ends when a line does not open.
+// The exit codes of a run whose line does not open, and of a post that cannot be saved.
 constexpr int kLineFailureExitCode = 1;
 constexpr int kPostFailureExitCode = dos_error::kNotOpenForOutput;
 
