@@ -1,6 +1,7 @@
 // Builds the host PC around the door, runs the door and turns its end into the exit code.
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
   if (host::AnswersInfoRequest(words)) return 0;
   if (host::AsksForCheck(words)) return host::RunCheck(words);
   if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
+  if (const std::optional<int> refused = host::RefuseStrayOption(words)) return *refused;
   const host::HostSetup setup = host::ReadHostSetup(words);
   if (!setup.error.empty()) {
     host::PrintProblem(setup.error);

@@ -56,4 +56,12 @@ bool AnswersInfoRequest(const std::vector<std::string>& words) {
   return true;
 }
 
+std::optional<int> RefuseStrayOption(const std::vector<std::string>& words) {
+  if (words.empty() || !words[0].starts_with("--")) return std::nullopt;
+  const bool isInfoRequest = words[0] == "--help" || words[0] == "--version";
+  PrintProblem(isInfoRequest ? words[0] + " takes no other word" : "unknown option " + words[0]);
+  PrintError(UsageText());
+  return 1;
+}
+
 }  // namespace host
