@@ -92,8 +92,23 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, PostQuestionTest,
     ::testing::Values(AnswerCase{"LowerY", "y", "Y", true}, AnswerCase{"UpperY", "Y", "Y", true},
                       AnswerCase{"N", "n", "N", false}, AnswerCase{"Enter", "\r", "\r", false},
-                      AnswerCase{"X", "x", "X", false}, AnswerCase{"Digit", "7", "7", false}),
+                      AnswerCase{"X", "x", "X", false}, AnswerCase{"Digit", "7", "7", false},
+                      // Any other key, echoed as nothing: a control key would reach the screens.
+                      AnswerCase{"CursorKey", "\x1B[A", "", false},
+                      AnswerCase{"FormFeed", "\x0C", "", false}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+TEST_F(PostBoardTest, ACursorKeyAtThePauseIsOneKey) {
+  WriteFile("scriv.dat", Posts(1, 3));
+  ASSERT_EQ(RunAsCaller("\x1B[Ay"
+                        "line one\r"
+                        "line two\r"
+                        "y"),
+            std::nullopt);
+  EXPECT_TRUE(settings.wantsPost);
+  const std::string file = ReadFile("scriv.dat");
+  EXPECT_TRUE(file.ends_with(PostLines("Ann Caller", "line one", "line two"))) << file;
+}
 
 struct BadSettingsCase {
   const char* label;
