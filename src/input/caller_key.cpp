@@ -12,7 +12,7 @@ namespace {
 // slow line; an ESC that nothing follows for about a quarter of a second is a key of its own.
 constexpr int kSequenceGapTicks = 5;
 // Longer than any key's sequence: a caller who sends an endless one gets keys back as text.
-constexpr int kLongestSequence = 16;
+constexpr int kLongestSequence = 32;
 
 // The byte ComReadChar would give next, left in the ring.
 uint8_t NextCallerByte() {

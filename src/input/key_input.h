@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// A caller's CR LF comes as one CR, an LF alone as a CR, and the escape sequence of a cursor or
-// function key as one ESC.
+// A caller's CR LF comes as one CR, an LF alone as a CR, and the escape sequence of a cursor,
+// function or Alt key as one ESC.
 uint8_t DoorReadKey();
 
 enum class KeySource { kLocal, kCaller };

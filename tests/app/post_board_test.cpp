@@ -83,7 +83,9 @@ TEST_P(PostQuestionTest, OnlyYLeadsToThePost) {
   const AnswerCase& answer = GetParam();
   ASSERT_EQ(RunAsCaller(answer.key + "line\rline\ry"), std::nullopt);
   EXPECT_EQ(settings.wantsPost, answer.post);
-  const std::string shown = WithoutAnsi(peer().TakeReceived());
+  const std::string received = peer().TakeReceived();
+  EXPECT_EQ(received.find("\x1B\x1B"), std::string::npos) << "an ESC echoed";
+  const std::string shown = WithoutAnsi(received);
   EXPECT_NE(shown.find(kQuestion + answer.echo + "\r\n"), std::string::npos) << shown;
   EXPECT_EQ(shown.find(" Begin your 2 line Scrivlet") != std::string::npos, answer.post);
 }
