@@ -1,6 +1,7 @@
 // Builds the host PC around the door, runs the door and turns its end into the exit code.
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,34 +61,23 @@ void TellEndOfSession(host::LinuxHost& linuxHost, int exitCode) {
                             EndReason(linuxHost, exitCode), sessionEnd.postSaved}));
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::vector<std::string> words(argv + 1, argv + argc);
-  if (host::AnswersInfoRequest(words)) return 0;
-  if (host::AsksForCheck(words)) return host::RunCheck(words);
-  if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
-  std::vector<std::string> doorWords = words;
+// The door's own command line, and the door server's settings when it runs for --rlogin.
+struct DoorRun {
+  std::vector<std::string> words;
   std::optional<host::RloginSettings> rlogin;
-  if (host::AsksForRlogin(words)) {
-    const host::RloginOptions options = host::ParseRloginOptions(words);
-    if (!options.error.empty()) {
-      host::PrintProblem(options.error);
-      return 1;
-    }
-    doorWords = {options.configPath};
-    rlogin = options.settings;
-  }
-  host::HostSetup setup = host::ReadHostSetup(doorWords);
+};
+
+int RunDoorProgram(const DoorRun& run) {
+  host::HostSetup setup = host::ReadHostSetup(run.words);
   if (!setup.error.empty()) {
     host::PrintProblem(setup.error);
     return setup.exitCode;
   }
-  setup.lines[0].rlogin = rlogin;  // the door server's caller is on COM1
+  setup.lines[0].rlogin = run.rlogin;  // the door server's caller is on COM1
 
   host::LinuxHost linuxHost(setup.localLogon);
   pc::Machine machine(linuxHost);
-  machine.dos.commandLine = doorWords;
+  machine.dos.commandLine = run.words;
   machine.dos.readEnvironment = host::DoorEnvironment;
   const auto lines = MakeLines(setup, linuxHost.openContext());
   std::vector<host::HostLine*> hostLines;
@@ -106,4 +96,23 @@ int main(int argc, char** argv) {
   pc::Machine::MakeCurrent(nullptr);
   if (!fault.empty()) host::PrintProblem(fault);
   return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> words(argv + 1, argv + argc);
+  if (host::AnswersInfoRequest(words)) return 0;
+  if (host::AsksForCheck(words)) return host::RunCheck(words);
+  if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
+  if (!host::AsksForRlogin(words)) {
+    if (const std::optional<int> refused = host::RefuseStrayOption(words)) return *refused;
+    return RunDoorProgram({words, std::nullopt});
+  }
+  const host::RloginOptions options = host::ParseRloginOptions(words);
+  if (!options.error.empty()) {
+    host::PrintProblem(options.error);
+    return 1;
+  }
+  return RunDoorProgram({{options.configPath}, options.settings});
 }

@@ -14,7 +14,6 @@ PostTable postTable;
 
 namespace {
 
-constexpr const char* kPostFileName = "scriv.dat";
 constexpr std::size_t kShownNameLength = 79;
 constexpr std::size_t kShownLineLength = 80;
 constexpr int kPostsPerPause = 3;
@@ -78,11 +77,18 @@ int PostsKept() {
 
 // A post goes where an append could go: a post file that is there but does not open for reading
 // and writing (a directory, a read-only file) takes none, and the first write fails with 105.
-bool PostFileMissing() {
+int OpenForPost() {
   pc::DosFile file;
-  const int error = file.OpenReadWrite(kPostFileName);
-  if (error != 0 && error != dos_error::kFileNotFound)
-    FileRunError(dos_error::kNotOpenForOutput, kPostFileName);
+  return file.OpenReadWrite(kPostFileName);
+}
+
+bool TakesPosts(int openError) {
+  return openError == 0 || openError == dos_error::kFileNotFound;
+}
+
+bool PostFileMissing() {
+  const int error = OpenForPost();
+  if (!TakesPosts(error)) FileRunError(dos_error::kNotOpenForOutput, kPostFileName);
   return error == dos_error::kFileNotFound;
 }
 
@@ -107,20 +113,34 @@ void WriteKeptPosts(TextFile& file) {
 }  // namespace
 
 void ShowBoard() {
-  TextFile file(kPostFileName, IoCheck::kTested);
-  file.OpenRead();
-  if (TakeIoResult() != 0) return;
-  // Only the open is tested: a failed read ends the program instead of ending the board early.
-  file.SetCheck(IoCheck::kUnchecked);
   postTable.postsSincePause = 0;
   postTable.newPostSlot = 1;
-  while (!file.AtEnd()) {
-    ShowPost(ReadPost(file));
+  const bool opened = ReadStoredPosts([](const Post& post) {
+    ShowPost(post);
     CountShownPost();
+  });
+  if (!opened) {
+    postTable.newPostSlot = 0;  // no post file: nothing shown, and a post is not trimmed
+    return;
   }
   DoorSetColor(settings.ruleColor, 0);
   DoorWriteLn(std::string(80, kRule));
+}
+
+bool ReadStoredPosts(const std::function<void(const Post&)>& take) {
+  TextFile file(kPostFileName, IoCheck::kTested);
+  file.OpenRead();
+  if (TakeIoResult() != 0) return false;
+  // Only the open is tested: a failed read ends the program instead of ending the board early.
+  file.SetCheck(IoCheck::kUnchecked);
+  while (!file.AtEnd())
+    take(ReadPost(file));
   file.Close();
+  return true;
+}
+
+bool PostFileTakesPosts() {
+  return TakesPosts(OpenForPost());
 }
 
 void AppendPost() {

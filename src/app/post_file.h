@@ -2,9 +2,12 @@
 // The post file "scriv.dat": three CR LF lines per post (name, two text lines), oldest first.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/settings.h"
+
+inline constexpr const char* kPostFileName = "scriv.dat";
 
 struct Post {
   std::string name;
@@ -26,6 +29,12 @@ extern PostTable postTable;
 
 // Shows every stored post with a pause after every third; nothing without a post file.
 void ShowBoard();
+// Gives each stored post to take, in file order, as the board reads them; false when the post
+// file does not open for reading. A read that fails ends the program.
+bool ReadStoredPosts(const std::function<void(const Post&)>& take);
+// False when the post file is there but a post cannot go into it (it does not open for reading
+// and writing): a save then ends the program with 105.
+bool PostFileTakesPosts();
 // Adds the caller's name and postTable.newPost to the post file and trims it.
 void AppendPost();
 // Puts the newest posts of the file and the new post in the file's place, keeping maxPosts.

@@ -4,6 +4,7 @@
 
 #include "app/post_file.h"
 #include "app/settings.h"
+#include "input/control_keys.h"
 #include "input/key_input.h"
 #include "terminal/output.h"
 
@@ -18,7 +19,8 @@ uint8_t ReadAnswerKey() {
   uint8_t key = DoorReadKey();
   if (key >= 'a' && key <= 'z') key = static_cast<uint8_t>(key - 'a' + 'A');
   DoorSetColor(9, 0);
-  DoorWriteLn(std::string(1, static_cast<char>(key)));
+  // A control key echoed would clear, move or beep on the screens, or show on one only.
+  DoorWriteLn(IsDroppedControl(key) ? "" : std::string(1, static_cast<char>(key)));
   return key;
 }
 

@@ -7,8 +7,6 @@ AppSettings settings;
 
 namespace {
 
-constexpr const char* kSettingsFileName = "svcfg.cfg";
-
 void UseDefaults() {
   settings.ruleColor = 9;
   settings.labelColor = 10;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 inline constexpr int16_t kMostPostsKept = 100;
+inline constexpr const char* kSettingsFileName = "svcfg.cfg";
 
 struct AppSettings {
   int16_t minSecurity = 0;  // lowest security level that may leave a post

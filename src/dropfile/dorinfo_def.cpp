@@ -20,10 +20,12 @@ std::string DorinfoFileName() {
 
 void ReadDorinfoDef() {
   const std::string fileName = DorinfoFileName();
+  // The messages name the file read, the node's own one too.
+  const std::string nameInMessages = UpperCase(fileName);
   const DropFileNames names{.inExistenceTest = fileName,
                             .whenOpened = fileName,
-                            .inMessages = "DORINFO1.DEF",
-                            .readErrorSuffix = "DORINFO1.DEF"};
+                            .inMessages = nameInMessages,
+                            .readErrorSuffix = nameInMessages};
   ReadTextDropFile(names, [](TextFile& file) {
     file.SkipLines(3);                                // 1-3
     session.comPort = PortFromLine(file.ReadText());  // 4

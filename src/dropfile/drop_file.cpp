@@ -37,16 +37,26 @@ int16_t MinutesFromSeconds(int32_t seconds) {
   return static_cast<int16_t>(std::clamp<int32_t>(seconds / 60, INT16_MIN, INT16_MAX));
 }
 
+namespace {
+
+// The directory as the door looked in it, so that the sysop finds it as shown: on a file system
+// that tells case, a DOS name in capitals with backslashes names no such directory.
+std::string DirectoryShown() {
+  return pc::ResolveDosPath(session.dropFilePath);
+}
+
+}  // namespace
+
 void DropFileNotFound(const std::string& nameInMessages) {
-  DoorFatal("ERROR: " + UpperCase(session.dropFilePath) + nameInMessages + " not found!");
+  DoorFatal("ERROR: " + DirectoryShown() + nameInMessages + " not found!");
 }
 
 void DropFileOpenError(const std::string& nameInMessages) {
-  DoorFatal("ERROR opening file:  " + UpperCase(session.dropFilePath) + nameInMessages + "!");
+  DoorFatal("ERROR opening file:  " + DirectoryShown() + nameInMessages + "!");
 }
 
 void DropFileReadError(const DropFileNames& names) {
-  DoorFatal(names.readErrorPrefix + UpperCase(session.dropFilePath) + names.readErrorSuffix);
+  DoorFatal(names.readErrorPrefix + DirectoryShown() + names.readErrorSuffix);
 }
 
 void ReadTextDropFile(const DropFileNames& names, const std::function<void(TextFile&)>& readLines) {

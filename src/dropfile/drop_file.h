@@ -30,7 +30,8 @@ struct DropFileNames {
   std::string readErrorSuffix = inMessages + "!";
 };
 
-// The three fatal errors: the message with UpperCase(dropFilePath), two bells, exit code 0.
+// The three fatal errors: the message with the drop-file directory as the door looked in it (the
+// Linux path its DOS name stands for), two bells, exit code 0.
 [[noreturn]] void DropFileNotFound(const std::string& nameInMessages);
 [[noreturn]] void DropFileOpenError(const std::string& nameInMessages);
 [[noreturn]] void DropFileReadError(const DropFileNames& names);

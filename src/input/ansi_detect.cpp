@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "door/session.h"
+#include "input/caller_wait.h"
 #include "input/control_keys.h"
 #include "pc/machine.h"
 #include "serial/com_port.h"
@@ -24,16 +25,9 @@ void DiscardWaitingBytes() {
 // The next byte from the caller, or -1 when none came within budget ticks; tick is the BIOS
 // tick count as last read.
 int16_t WaitForByteTicks(int budget, uint16_t& tick) {
-  tick = pc::BiosTickWord();
-  for (;;) {
-    if (!ComCarrier()) pc::Halt(0);  // the caller hung up: end without a word
-    if (ComCharReady()) return ComReadChar();
-    const uint16_t now = pc::BiosTickWord();
-    if (now != tick) {
-      tick = now;
-      if (--budget <= 0) return -1;
-    }
-  }
+  if (AwaitCallerByte(budget, tick)) return ComReadChar();
+  if (!ComCarrier()) pc::Halt(0);  // the caller hung up: end without a word
+  return -1;
 }
 
 void DiscardRestOfReport() {

@@ -10,10 +10,10 @@ constexpr int kRowCells = 80;
 
 }  // namespace
 
-std::optional<uint8_t> CallerChatKey(uint8_t byte) {
-  if (byte == kDelete) return kBackspace;
-  if (IsDroppedControl(byte)) return std::nullopt;
-  return byte;
+std::optional<uint8_t> ChatKey(uint8_t key) {
+  if (key == kDelete) return kBackspace;
+  if (IsDroppedControl(key)) return std::nullopt;
+  return key;
 }
 
 std::string ReadChatRows(int16_t firstRow, int16_t lastRow, int16_t lastColumn) {

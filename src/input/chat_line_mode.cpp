@@ -1,6 +1,7 @@
 #include "input/chat_line_mode.h"
 
 #include "door/session.h"
+#include "input/caller_key.h"
 #include "input/chat_common.h"
 #include "input/control_keys.h"
 #include "input/key_input.h"
@@ -30,6 +31,13 @@ void TypeKey(uint8_t key) {
   } else {
     LineChatWrap(key);
   }
+}
+
+// The caller's keys are those of every other wait for a key, then taken as chat takes them.
+void TypeCallerKey() {
+  const std::optional<uint8_t> key = ReadCallerKey();
+  if (!key) return;
+  if (const std::optional<uint8_t> typed = ChatKey(*key)) TypeKey(*typed);
 }
 
 void RefreshStatusEachMinute(int32_t& mark) {
@@ -74,9 +82,7 @@ void RunLineMode(int32_t mark) {
       if (key == kEscape) break;
       TypeKey(key);
     }
-    if (remote && ComCharReady()) {
-      if (const std::optional<uint8_t> key = CallerChatKey(ComReadChar())) TypeKey(*key);
-    }
+    if (remote && ComCharReady()) TypeCallerKey();
   }
   DoorWriteLn("");
   DoorWriteLn("Chat mode ended..........");

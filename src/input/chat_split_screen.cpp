@@ -112,23 +112,30 @@ void TypeTab(Side& side) {
   } while (side.column % kTabWidth != 1);
 }
 
+// The sysop's ESC and Tab are the sysop's own; every other key is taken as the caller's are.
+std::optional<uint8_t> SysopChatKey(uint8_t key) {
+  if (key == kEscape || key == kTab) return key;
+  return ChatKey(key);
+}
+
 // False when the sysop ends chat.
 bool HandleSysopKey(SplitScreen& chat, uint8_t key) {
-  if (key == kFormFeed || key == 0) return true;
+  const std::optional<uint8_t> typed = SysopChatKey(key);
+  if (!typed) return true;
   TakeTurn(chat, chat.sysop);
-  if (key == kEscape) return false;
-  if (key == kTab)
+  if (*typed == kEscape) return false;
+  if (*typed == kTab)
     TypeTab(chat.sysop);
   else
-    TypeKey(chat.sysop, key);
+    TypeKey(chat.sysop, *typed);
   return true;
 }
 
-void HandleCallerByte(SplitScreen& chat, uint8_t byte) {
-  const std::optional<uint8_t> key = CallerChatKey(byte);
-  if (!key) return;
+void HandleCallerKey(SplitScreen& chat, uint8_t key) {
+  const std::optional<uint8_t> typed = ChatKey(key);
+  if (!typed) return;
   TakeTurn(chat, chat.caller);
-  TypeKey(chat.caller, *key);
+  TypeKey(chat.caller, *typed);
 }
 
 bool KeyWaiting() {
@@ -174,7 +181,7 @@ void RunSplitScreen() {
     if (!KeyWaiting()) continue;
     const DoorKey key = DoorReadKeyAndSource();
     if (key.source == KeySource::kCaller)
-      HandleCallerByte(chat, key.key);
+      HandleCallerKey(chat, key.key);
     else if (!HandleSysopKey(chat, key.key))
       return;
   }

@@ -5,7 +5,6 @@
 
 inline constexpr uint8_t kBackspace = 8;
 inline constexpr uint8_t kLineFeed = 10;
-inline constexpr uint8_t kFormFeed = 12;
 inline constexpr uint8_t kEnter = 13;
 inline constexpr uint8_t kEscape = 27;
 inline constexpr uint8_t kBlank = ' ';

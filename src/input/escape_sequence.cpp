@@ -1,7 +1,5 @@
 #include "input/escape_sequence.h"
 
-#include "input/control_keys.h"
-
 namespace {
 
 bool IsParameterOrIntermediate(uint8_t byte) {
@@ -10,28 +8,31 @@ bool IsParameterOrIntermediate(uint8_t byte) {
 bool IsFinal(uint8_t byte) {
   return byte >= 0x40 && byte <= 0x7E;
 }
+bool IsPrintable(uint8_t byte) {
+  return byte >= 0x20 && byte <= 0x7E;
+}
 
 }  // namespace
 
-bool EscapeSequenceFilter::Swallows(uint8_t byte) {
-  if (byte == kEscape) {
-    state_ = State::kEscape;
-    return true;
-  }
-  const State state = state_;
-  state_ = State::kText;
-  switch (state) {
-    case State::kText:
-      return false;
+EscapeSequence::Step EscapeSequence::Take(uint8_t byte) {
+  switch (state_) {
     case State::kEscape:
-      if (byte == '[') state_ = State::kControlSequence;
-      if (byte == 'O') state_ = State::kSingleShift;
-      return state_ != State::kText;
+      if (byte == '[') state_ = State::kControlSequenceStart;
+      if (byte == 'O') state_ = State::kLastByte;
+      if (state_ != State::kEscape) return Step::kGoesOn;
+      return IsPrintable(byte) ? Step::kEnds : Step::kNoPart;
+    case State::kControlSequenceStart:
+      state_ = State::kControlSequence;
+      if (byte == '[') {
+        state_ = State::kLastByte;
+        return Step::kGoesOn;
+      }
+      [[fallthrough]];
     case State::kControlSequence:
-      if (IsParameterOrIntermediate(byte)) state_ = State::kControlSequence;
-      return IsParameterOrIntermediate(byte) || IsFinal(byte);
-    case State::kSingleShift:
-      return byte >= 0x20 && byte <= 0x7E;
+      if (IsParameterOrIntermediate(byte)) return Step::kGoesOn;
+      return IsFinal(byte) ? Step::kEnds : Step::kNoPart;
+    case State::kLastByte:
+      return IsPrintable(byte) ? Step::kEnds : Step::kNoPart;
   }
-  return false;
+  return Step::kNoPart;
 }

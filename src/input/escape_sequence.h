@@ -1,16 +1,20 @@
 #pragma once
-// Follows the escape sequences a caller's terminal sends for its cursor and function keys, so
-// that line input can drop each one whole: ESC, then "[" with its parameter and intermediate
-// bytes and one final byte, or "O" and one final byte.
+// Follows the escape sequence a caller's terminal sends for one of its cursor, function or Alt
+// keys, byte by byte after the ESC: "[" with its parameter and intermediate bytes and one final
+// byte (a Linux console's F1-F5 put a second "[" first), "O" and one byte, or one printable
+// byte alone (an Alt key, a VT52 cursor key).
 #include <cstdint>
 
-class EscapeSequenceFilter {
+class EscapeSequence {
  public:
-  // True when the byte is part of a sequence and must be dropped. A control byte inside a
-  // sequence ends it and is not swallowed: a CR still ends the line.
-  bool Swallows(uint8_t byte);
+  enum class Step {
+    kGoesOn,  // the byte is part of the sequence, which needs more
+    kEnds,    // the byte is the sequence's last
+    kNoPart,  // the byte cannot continue the sequence: it ended before it
+  };
+  Step Take(uint8_t byte);
 
  private:
-  enum class State { kText, kEscape, kControlSequence, kSingleShift };
-  State state_ = State::kText;
+  enum class State { kEscape, kControlSequenceStart, kControlSequence, kLastByte };
+  State state_ = State::kEscape;
 };

@@ -5,9 +5,9 @@
 #include "door/multitasker.h"
 #include "door/session.h"
 #include "door/session_end.h"
+#include "input/caller_key.h"
 #include "input/chat.h"
 #include "input/control_keys.h"
-#include "input/escape_sequence.h"
 #include "input/session_clock.h"
 #include "input/shell.h"
 #include "input/status_line.h"
@@ -61,15 +61,6 @@ Wait StartWait() {
   return wait;
 }
 
-// CR LF is one Enter and an LF alone is Enter, whichever of the three a caller's terminal sends.
-std::optional<uint8_t> CallerKey(uint8_t byte) {
-  const bool afterCr = session.callerSentCr;
-  session.callerSentCr = byte == kEnter;
-  if (byte != kLineFeed) return byte;
-  if (afterCr) return std::nullopt;
-  return kEnter;
-}
-
 bool IsErase(uint8_t key) {
   return key == kBackspace || key == kDelete;
 }
@@ -120,8 +111,7 @@ DoorKey DoorReadKeyAndSource() {
       while (!pc::KeyPressed() && !ComCharReady())
         IdlePass(wait);
       if (!pc::KeyPressed()) {
-        if (const std::optional<uint8_t> key = CallerKey(ComReadChar()))
-          return {*key, KeySource::kCaller};
+        if (const std::optional<uint8_t> key = ReadCallerKey()) return {*key, KeySource::kCaller};
         continue;
       }
     }
@@ -137,10 +127,8 @@ uint8_t DoorReadKey() {
 void DoorReadLine(std::string& text, int16_t maxLength) {
   const std::size_t limit = maxLength <= 0 ? 80 : static_cast<std::size_t>(maxLength);
   text.clear();
-  EscapeSequenceFilter sequences;
   for (;;) {
-    const auto [key, source] = DoorReadKeyAndSource();
-    if (source == KeySource::kCaller && sequences.Swallows(key)) continue;
+    const uint8_t key = DoorReadKey();
     if (key == kEnter) {
       DoorWriteLn("");
       return;

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-// A caller's CR LF comes as one CR, and an LF alone as a CR.
+// A caller's CR LF comes as one CR, an LF alone as a CR, and the escape sequence of a cursor,
+// function or Alt key as one ESC.
 uint8_t DoorReadKey();
 
 enum class KeySource { kLocal, kCaller };
@@ -15,7 +16,8 @@ struct DoorKey {
 // DoorReadKey that also tells whose key it is (chat puts each side's keys in its own half).
 DoorKey DoorReadKeyAndSource();
 // One line of at most maxLength characters (0 or less: 80) with echo, without the closing CR;
-// the escape sequences of the caller's cursor and function keys are dropped whole.
+// control keys other than BS and CR are dropped, and with them the caller's escape sequences
+// whole.
 void DoorReadLine(std::string& text, int16_t maxLength);
 // The end of a remote session whose carrier is gone, with its message: a wait's, and chat's.
 [[noreturn]] void EndForLostCarrier();

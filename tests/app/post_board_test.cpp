@@ -83,7 +83,9 @@ TEST_P(PostQuestionTest, OnlyYLeadsToThePost) {
   const AnswerCase& answer = GetParam();
   ASSERT_EQ(RunAsCaller(answer.key + "line\rline\ry"), std::nullopt);
   EXPECT_EQ(settings.wantsPost, answer.post);
-  const std::string shown = WithoutAnsi(peer().TakeReceived());
+  const std::string received = peer().TakeReceived();
+  EXPECT_EQ(received.find("\x1B\x1B"), std::string::npos) << "an ESC echoed";
+  const std::string shown = WithoutAnsi(received);
   EXPECT_NE(shown.find(kQuestion + answer.echo + "\r\n"), std::string::npos) << shown;
   EXPECT_EQ(shown.find(" Begin your 2 line Scrivlet") != std::string::npos, answer.post);
 }
@@ -92,8 +94,23 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, PostQuestionTest,
     ::testing::Values(AnswerCase{"LowerY", "y", "Y", true}, AnswerCase{"UpperY", "Y", "Y", true},
                       AnswerCase{"N", "n", "N", false}, AnswerCase{"Enter", "\r", "\r", false},
-                      AnswerCase{"X", "x", "X", false}, AnswerCase{"Digit", "7", "7", false}),
+                      AnswerCase{"X", "x", "X", false}, AnswerCase{"Digit", "7", "7", false},
+                      // Any other key, echoed as nothing: a control key would reach the screens.
+                      AnswerCase{"CursorKey", "\x1B[A", "", false},
+                      AnswerCase{"FormFeed", "\x0C", "", false}),
     [](const ::testing::TestParamInfo<AnswerCase>& info) { return info.param.name; });
+
+TEST_F(PostBoardTest, ACursorKeyAtThePauseIsOneKey) {
+  WriteFile("scriv.dat", Posts(1, 3));
+  ASSERT_EQ(RunAsCaller("\x1B[Ay"
+                        "line one\r"
+                        "line two\r"
+                        "y"),
+            std::nullopt);
+  EXPECT_TRUE(settings.wantsPost);
+  const std::string file = ReadFile("scriv.dat");
+  EXPECT_TRUE(file.ends_with(PostLines("Ann Caller", "line one", "line two"))) << file;
+}
 
 struct BadSettingsCase {
   const char* label;

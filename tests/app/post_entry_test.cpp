@@ -58,9 +58,9 @@ TEST_F(PostEntryTest, ShowsTheFrameAndEchoesTheAnswerUpperCased) {
 }
 
 TEST_F(PostEntryTest, ControlBytesTypedNeverReachTheFileOrTheCaller) {
-  ASSERT_EQ(EnterAsCaller(std::string("a\x1B[2Jb\x1A\0c\x07\r\x0C\x1Bz\ry", 16), false),
+  ASSERT_EQ(EnterAsCaller(std::string("a\x1B[2Jb\x1A\0c\x07\r\x0C\x1Bzq\ry", 17), false),
             std::nullopt);
-  EXPECT_EQ(ReadFile("scriv.dat"), PostLines("Ann Caller", "abc", "z"));
+  EXPECT_EQ(ReadFile("scriv.dat"), PostLines("Ann Caller", "abc", "q"));
   for (const unsigned char ch : peer().TakeReceived())
     EXPECT_TRUE(ch >= 0x20 || ch == '\r' || ch == '\n' || ch == '\x0C') << int(ch);
 }

@@ -63,11 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DropFileTest, CallinfoReadError) {
   WriteDropFile("callinfo.bbs", With(Callinfo(), {{4, "fifty"}}));
-  ExpectFatal(Run(ReadCallinfoBbs), "ERROR reading from file: BBS\\NODE1\\CALLINFO.BBS!");
+  ExpectFatal(Run(ReadCallinfoBbs), "ERROR reading from file: bbs/node1/CALLINFO.BBS!");
 }
 
 TEST_F(DropFileTest, CallinfoNotFound) {
-  ExpectFatal(Run(ReadCallinfoBbs), "ERROR: BBS\\NODE1\\CALLINFO.BBS not found!");
+  ExpectFatal(Run(ReadCallinfoBbs), "ERROR: bbs/node1/CALLINFO.BBS not found!");
 }
 
 }  // namespace

@@ -75,7 +75,7 @@ class ChainReadErrors : public DropFileTest,
 
 TEST_P(ChainReadErrors, EndWithTheMessage) {
   WriteDropFile("CHAIN.TXT", With(kChain, {{GetParam().first, GetParam().second}}));
-  ExpectFatal(Run(ReadChainTxt), "ERROR reading from file: BBS\\NODE1\\CHAIN.TXT!");
+  ExpectFatal(Run(ReadChainTxt), "ERROR reading from file: bbs/node1/CHAIN.TXT!");
 }
 
 INSTANTIATE_TEST_SUITE_P(ChainTxt, ChainReadErrors,
@@ -92,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(ChainTxt, ChainReadErrors,
                          });
 
 TEST_F(DropFileTest, ChainNotFound) {
-  ExpectFatal(Run(ReadChainTxt), "ERROR: BBS\\NODE1\\CHAIN.TXT not found!");
+  ExpectFatal(Run(ReadChainTxt), "ERROR: bbs/node1/CHAIN.TXT not found!");
 }
 
 }  // namespace

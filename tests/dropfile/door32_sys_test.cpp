@@ -112,12 +112,12 @@ INSTANTIATE_TEST_SUITE_P(Door32Sys, Door32Spellings,
 
 TEST_F(DropFileTest, Door32SysNotFound) {
   session.dropFilePath = "c:\\bbs\\node1\\";
-  ExpectFatal(Run(ReadDoor32Sys), "ERROR: C:\\BBS\\NODE1\\DOOR32.SYS not found!");
+  ExpectFatal(Run(ReadDoor32Sys), "ERROR: c:/bbs/node1/DOOR32.SYS not found!");
 }
 
 TEST_F(DropFileTest, Door32SysReadError) {
   WriteDropFile("door32.sys", With(kDoor32, {{8, "fifty"}}));
-  ExpectFatal(Run(ReadDoor32Sys), "ERROR reading from file: BBS\\NODE1\\DOOR32.SYS!");
+  ExpectFatal(Run(ReadDoor32Sys), "ERROR reading from file: bbs/node1/DOOR32.SYS!");
 }
 
 }  // namespace

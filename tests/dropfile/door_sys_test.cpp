@@ -137,22 +137,23 @@ TEST_F(DropFileTest, DoorSysEmptyLine4TakesTheNodeFromLine5AndEveryLaterLineOneL
 
 TEST_F(DropFileTest, DoorSysLinesOneLateEndInTheReadError) {
   WriteDropFile("door.sys", With(kDoorSys, {{4, ""}}));  // "GR" is then read as the minutes
-  ExpectFatal(Run(ReadDoorSys), "ERROR: Could not read from file: BBS\\NODE1\\DOOR.SYS");
+  ExpectFatal(Run(ReadDoorSys), "ERROR: Could not read from file: bbs/node1/DOOR.SYS");
 }
 
 TEST_F(DropFileTest, DoorSysNotFound) {
   session.dropFilePath = "c:\\bbs\\node1\\";
-  ExpectFatal(Run(ReadDoorSys), "ERROR: C:\\BBS\\NODE1\\DOOR.SYS not found!");
+  ExpectFatal(Run(ReadDoorSys), "ERROR: c:/bbs/node1/DOOR.SYS not found!");
 }
 
 TEST_F(DropFileTest, DoorSysReadErrorLeavesNoMessageButItsOwn) {
   WriteDropFile("Door.Sys", With(kDoorSys, {{15, "ten"}}));
-  ExpectFatal(Run(ReadDoorSys), "ERROR: Could not read from file: BBS\\NODE1\\DOOR.SYS");
+  ExpectFatal(Run(ReadDoorSys), "ERROR: Could not read from file: bbs/node1/DOOR.SYS");
 }
 
-TEST_F(DropFileTest, DoorSysMessageUpperCasesOnlyAToZ) {
-  session.dropFilePath = "d\x84r\\";
-  ExpectFatal(Run(ReadDoorSys), "ERROR: D\x84R\\DOOR.SYS not found!");
+// The directory as it stands on disk, found without regard to case.
+TEST_F(DropFileTest, DoorSysMessageShowsTheDirectoryTheDoorLookedIn) {
+  session.dropFilePath = "BBS\\Node1\\";
+  ExpectFatal(Run(ReadDoorSys), "ERROR: bbs/node1/DOOR.SYS not found!");
 }
 
 }  // namespace

@@ -60,11 +60,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DropFileTest, DorinfoRateWithLettersIsTheReadError) {
   WriteDropFile("dorinfo1.def", With(kDorinfo, {{5, "2400BPS"}}));
-  ExpectFatal(Run(ReadDorinfoDef), "ERROR reading from file: BBS\\NODE1\\DORINFO1.DEF");
+  ExpectFatal(Run(ReadDorinfoDef), "ERROR reading from file: bbs/node1/DORINFO1.DEF");
 }
 
 TEST_F(DropFileTest, DorinfoNotFound) {
-  ExpectFatal(Run(ReadDorinfoDef), "ERROR: BBS\\NODE1\\DORINFO1.DEF not found!");
+  ExpectFatal(Run(ReadDorinfoDef), "ERROR: bbs/node1/DORINFO1.DEF not found!");
 }
 
 TEST_F(DropFileTest, TheOnlyNumberedDorinfoStandsInForNodeOne) {
@@ -83,12 +83,12 @@ TEST_F(DropFileTest, NodeOneWinsOverOtherNumberedDorinfos) {
 TEST_F(DropFileTest, SeveralNumberedDorinfosWithoutNodeOneAreNotFound) {
   WriteDropFile("DORINFO2.DEF", kDorinfo);
   WriteDropFile("dorinfo3.def", kDorinfo);
-  ExpectFatal(Run(ReadDorinfoDef), "ERROR: BBS\\NODE1\\DORINFO1.DEF not found!");
+  ExpectFatal(Run(ReadDorinfoDef), "ERROR: bbs/node1/DORINFO1.DEF not found!");
 }
 
-TEST_F(DropFileTest, NumberedDorinfoReadErrorKeepsTheStandardName) {
-  WriteDropFile("DORINFO4.DEF", With(kDorinfo, {{11, "high"}}));
-  ExpectFatal(Run(ReadDorinfoDef), "ERROR reading from file: BBS\\NODE1\\DORINFO1.DEF");
+TEST_F(DropFileTest, NumberedDorinfoErrorsNameTheFileRead) {
+  WriteDropFile("dorinfo4.def", With(kDorinfo, {{11, "high"}}));
+  ExpectFatal(Run(ReadDorinfoDef), "ERROR reading from file: bbs/node1/DORINFO4.DEF");
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(DropFileTest, FileExistsNeedsAFileTheDoorMayRead) {
 
 TEST_F(DropFileTest, OpenErrorMessage) {
   ExpectFatal(Run([] { DropFileOpenError("CHAIN.TXT"); }),
-              "ERROR opening file:  BBS\\NODE1\\CHAIN.TXT!");
+              "ERROR opening file:  bbs/node1/CHAIN.TXT!");
 }
 
 // One of a reader's files is there but is a device, which no reader opens as a file.
@@ -86,7 +86,7 @@ TEST_P(ReaderOpenFailure, EndsWithTheOpenErrorOfThatFile) {
       WriteFile(path, std::string(400, '1'));
     }
   }
-  ExpectFatal(Run(reader.read), "ERROR opening file:  BBS\\NODE1\\" + reader.files[failing] + "!");
+  ExpectFatal(Run(reader.read), "ERROR opening file:  bbs/node1/" + reader.files[failing] + "!");
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, ReaderOpenFailure, ::testing::ValuesIn(EveryFileOfEveryReader()),

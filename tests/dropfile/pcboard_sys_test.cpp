@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PcboardTest, ShortPcboardSysIsItsReadError) {
   PcboardFixture files;
   files.pcboard.resize(127);
-  ExpectFatal(Read(files), "ERROR reading from file: BBS\\NODE1\\PCBOARD.SYS!");
+  ExpectFatal(Read(files), "ERROR reading from file: bbs/node1/PCBOARD.SYS!");
   ExpectNoFieldWritten();
 }
 
@@ -138,7 +138,7 @@ class PcboardBadRecord : public PcboardTest, public ::testing::WithParamInterfac
 TEST_P(PcboardBadRecord, IsTheUsersReadError) {
   PcboardFixture files;
   files.Record(GetParam());
-  ExpectFatal(Read(files), "ERROR reading from file: BBS\\NODE1\\USERS!");
+  ExpectFatal(Read(files), "ERROR reading from file: bbs/node1/USERS!");
   ExpectNoFieldWritten();
 }
 
@@ -152,22 +152,22 @@ TEST_F(PcboardTest, PartialLastRecordIsAReadError) {
   PcboardFixture files;
   files.users.resize(799);
   files.Record(2);
-  ExpectFatal(Read(files), "ERROR reading from file: BBS\\NODE1\\USERS!");
+  ExpectFatal(Read(files), "ERROR reading from file: bbs/node1/USERS!");
 }
 
 TEST_F(PcboardTest, PcboardSysNotFound) {
   WriteFile("bbs/node1/USERS", PcboardFixture().users);
-  ExpectFatal(Run(ReadPcboardSys), "ERROR: BBS\\NODE1\\PCBOARD.SYS not found!");
+  ExpectFatal(Run(ReadPcboardSys), "ERROR: bbs/node1/PCBOARD.SYS not found!");
 }
 
 TEST_F(PcboardTest, UsersNotFoundEvenWhenElsewhere) {
   WriteFile("bbs/node1/pcboard.sys", PcboardFixture().pcboard);
   WriteFile("bbs/USERS", PcboardFixture().users);
-  ExpectFatal(Run(ReadPcboardSys), "ERROR: BBS\\NODE1\\USERS not found!");
+  ExpectFatal(Run(ReadPcboardSys), "ERROR: bbs/node1/USERS not found!");
 }
 
 TEST_F(PcboardTest, OpenErrorMessages) {
-  ExpectFatal(Run([] { DropFileOpenError("USERS"); }), "ERROR opening file:  BBS\\NODE1\\USERS!");
+  ExpectFatal(Run([] { DropFileOpenError("USERS"); }), "ERROR opening file:  bbs/node1/USERS!");
 }
 
 }  // namespace

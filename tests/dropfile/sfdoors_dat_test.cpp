@@ -62,11 +62,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(DropFileTest, SfdoorsReadError) {
   WriteDropFile("sfdoors.dat", With(Sfdoors(), {{5, "2400BPS"}}));
-  ExpectFatal(Run(ReadSfdoorsDat), "ERROR reading from file: BBS\\NODE1\\SFDOORS.DAT!");
+  ExpectFatal(Run(ReadSfdoorsDat), "ERROR reading from file: bbs/node1/SFDOORS.DAT!");
 }
 
 TEST_F(DropFileTest, SfdoorsNotFound) {
-  ExpectFatal(Run(ReadSfdoorsDat), "ERROR: BBS\\NODE1\\SFDOORS.DAT not found!");
+  ExpectFatal(Run(ReadSfdoorsDat), "ERROR: bbs/node1/SFDOORS.DAT not found!");
 }
 
 }  // namespace

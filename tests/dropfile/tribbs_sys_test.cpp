@@ -44,11 +44,11 @@ INSTANTIATE_TEST_SUITE_P(TribbsSys, TribbsCases,
 
 TEST_F(DropFileTest, TribbsReadError) {
   WriteDropFile("tribbs.sys", With(kTribbs, {{13, "38.4k"}}));
-  ExpectFatal(Run(ReadTribbsSys), "ERROR reading from file: BBS\\NODE1\\TRIBBS.SYS!");
+  ExpectFatal(Run(ReadTribbsSys), "ERROR reading from file: bbs/node1/TRIBBS.SYS!");
 }
 
 TEST_F(DropFileTest, TribbsNotFound) {
-  ExpectFatal(Run(ReadTribbsSys), "ERROR: BBS\\NODE1\\TRIBBS.SYS not found!");
+  ExpectFatal(Run(ReadTribbsSys), "ERROR: bbs/node1/TRIBBS.SYS not found!");
 }
 
 }  // namespace

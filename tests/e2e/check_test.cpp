@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "e2e/door_process.h"
 
 namespace e2e {
@@ -17,11 +19,17 @@ const std::string kDoor32 =
 struct CheckCase {
   const char* name;
   std::vector<std::string> arguments;
-  std::map<std::string, std::string> files;  // beside the board's own
+  // Beside the board's own or in their place; a name ending in "/" is made a directory.
+  std::map<std::string, std::string> files;
   std::map<std::string, std::string> environment;
   int exitCode;
-  std::vector<std::string> told;  // each stands in the output
+  std::vector<std::string> told;          // each stands in the output
+  std::vector<std::string> notTold = {};  // none stands in it
 };
+
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Check : public ::testing::TestWithParam<CheckCase> {
  protected:
@@ -29,8 +37,15 @@ class Check : public ::testing::TestWithParam<CheckCase> {
   std::string RunCheck() {
     dir.WriteBoard();
     dir.Write("door.cfg", "DOOR32\r\n.\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
-    for (const auto& [name, content] : GetParam().files)
-      dir.Write(name, content);
+    for (const auto& [name, content] : GetParam().files) {
+      if (name.ends_with('/')) {
+        std::filesystem::remove(dir.path() / name.substr(0, name.size() - 1));
+        std::filesystem::create_directory(dir.path() / name);
+      } else {
+        dir.Write(name, content);
+      }
+    }
+    postsBefore = dir.Read("scriv.dat");
     int output[2];
     pipe2(output, O_CLOEXEC);
     DoorOptions options;
@@ -48,15 +63,18 @@ class Check : public ::testing::TestWithParam<CheckCase> {
   }
 
   ScratchDir dir;
+  std::string postsBefore;
 };
 
 TEST_P(Check, TellsWhatTheDoorUnderstood) {
   const std::string told = RunCheck();
   for (const std::string& text : GetParam().told)
     EXPECT_NE(told.find(text), std::string::npos) << text << "\n" << told;
+  for (const std::string& text : GetParam().notTold)
+    EXPECT_EQ(told.find(text), std::string::npos) << text << "\n" << told;
   // Nothing of a run: no line is opened, no post file touched, no screen drawn.
   EXPECT_EQ(told.find("\x1B["), std::string::npos) << told;
-  EXPECT_EQ(dir.Read("scriv.dat").substr(0, 12), "Ada Lovelace");
+  EXPECT_EQ(dir.Read("scriv.dat"), postsBefore);
 }
 
 const std::vector<std::string> kCheck = {"--check", "door.cfg"};
@@ -124,13 +142,37 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   1,
-                  {"Message: \u25A0 ERROR: .\\DOOR32.SYS not found!", "A run would end at once."}},
+                  {"Message: \u25A0 ERROR: ./DOOR32.SYS not found!",
+                   "A run would end at once, with exit code 0."}},
+        // The directory as the door looked in it: as it is on disk, where it is there.
+        CheckCase{
+            "DropFileMissingFromADirectoryOfAnotherCase",
+            kCheck,
+            {{"door.cfg", "DOOR32\r\nNODE1\\\r\nSam\r\nBoard\r\n0\r\n"}, {"node1/readme", ""}},
+            {},
+            1,
+            {"Message: \u25A0 ERROR: node1/DOOR32.SYS not found!"}},
+        CheckCase{"DropFileDirectoryMissing",
+                  kCheck,
+                  {{"door.cfg", "GAP\r\n/nonexistent/Node9\r\nSam\r\nBoard\r\n0\r\n"}},
+                  {},
+                  1,
+                  {"Message: \u25A0 ERROR: /nonexistent/Node9/DOOR.SYS not found!"}},
         CheckCase{"DropFileUnreadable",
                   kCheck,
                   {{"door32.sys", "2\n9\n38400\nBoard\n42\nName\nAlias\nfifty\n"}},
                   {},
                   1,
-                  {"ERROR reading from file: .\\DOOR32.SYS!", "A run would end at once."}},
+                  {"ERROR reading from file: ./DOOR32.SYS!",
+                   "A run would end at once, with exit code 0."}},
+        CheckCase{"NodeDorinfoUnreadable",
+                  kCheck,
+                  {{"door.cfg", "RBBS\r\n.\r\nSam\r\nBoard\r\n0\r\n"},
+                   {"DORINFO3.DEF", "B\r\nS\r\nO\r\nCOM1\r\nfast\r\n"}},
+                  {},
+                  1,
+                  {"Message: \u25A0 ERROR reading from file: ./DORINFO3.DEF"},
+                  {"DORINFO1"}},
         CheckCase{"ConfigMissing",
                   {"--check", "nothing.cfg"},
                   {},
@@ -154,20 +196,74 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"door32.sys", kDoor32}},
                   {{"SCRIVLET_COM1", "/nonexistent/ttyS7"}},
                   1,
-                  {"Line: COM1 is /nonexistent/ttyS7: No such file or directory (not usable)",
-                   "A run would end at once."}},
+                  {"Line: COM1 is not usable: /nonexistent/ttyS7: No such file or directory",
+                   "A run would end at once, with exit code 1."}},
+        CheckCase{"DescriptorNotOpen",
+                  kCheck,
+                  {{"door32.sys", kDoor32}},
+                  {{"SCRIVLET_COM1", "fd:77"}},
+                  1,
+                  {"Line: COM1 is not usable: descriptor 77 is not open",
+                   "A run would end at once, with exit code 1."}},
+        // A setting the door does not understand leaves no line to tell of.
         CheckCase{"LineMalformed",
                   kCheck,
                   {{"door32.sys", kDoor32}},
                   {{"SCRIVLET_COM1", "serial"}},
                   1,
-                  {"Error: SCRIVLET_COM1=\"serial\" is not understood"}},
+                  {"Error: SCRIVLET_COM1=\"serial\" is not understood",
+                   "A run would end at once, with exit code 1."},
+                  {"Line:"}},
         CheckCase{"CharsetMalformed",
                   kCheck,
                   {{"door32.sys", kDoor32}},
                   {{"SCRIVLET_CHARSET", "ebcdic"}},
                   1,
-                  {"Error: SCRIVLET_CHARSET=\"ebcdic\" is not understood"}},
+                  {"Error: SCRIVLET_CHARSET=\"ebcdic\" is not understood"},
+                  {"Line:"}},
+        CheckCase{"BoardFiles",
+                  kCheck,
+                  {{"door32.sys", kDoor32}, {"svcfg.cfg", "50\r\n1\r\n2\r\n3\r\n4\r\n250\r\n"}},
+                  {},
+                  0,
+                  {"Board settings (svcfg.cfg):", "minSecurity     50", "ruleColor       1",
+                   "textColor       4", "maxPosts        100", "mayNotPost      no",
+                   "Posts: 2 in scriv.dat", "A run would start."}},
+        CheckCase{"SettingsADirectory",
+                  kCheck,
+                  {{"door32.sys", kDoor32}, {"svcfg.cfg/", ""}},
+                  {},
+                  1,
+                  {"Message: File error 104", "A run would end at once, with exit code 104."}},
+        CheckCase{"SettingsNotANumber",
+                  kCheck,
+                  {{"door32.sys", kDoor32}, {"svcfg.cfg", "x\r\n"}},
+                  {},
+                  1,
+                  {"Message: File error 106", "svcfg.cfg",
+                   "A run would end at once, with exit code 106."},
+                  {"A run would start", "Posts:"}},
+        CheckCase{"CallerMayNotPost",
+                  kCheck,
+                  {{"door32.sys", kDoor32}, {"svcfg.cfg", "51\r\n"}},
+                  {},
+                  0,
+                  {"minSecurity     51", "mayNotPost      yes", "A run would start."}},
+        CheckCase{"SettingsAndPostsEmpty",
+                  kCheck,
+                  {{"door32.sys", kDoor32}, {"svcfg.cfg", ""}, {"scriv.dat", ""}},
+                  {},
+                  0,
+                  {"minSecurity     0", "maxPosts        0", "Posts: 0 in scriv.dat",
+                   "A run would start."}},
+        CheckCase{"PostFileTakesNoPost",
+                  kCheck,
+                  {{"door32.sys", kDoor32}, {"scriv.dat/", ""}},
+                  {},
+                  1,
+                  {"Posts: scriv.dat does not open",
+                   "A run would start, but a post would end it "
+                   "with exit code 105."}},
         CheckCase{"NoConfigNamed", {"--check"}, {}, {}, 1, {"Usage: scrivlet --check CONFIG"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,4 +1,5 @@
-// The program's own words before the door starts: usage, a malformed line, /L without a terminal.
+// The program's own words before the door starts: usage, a malformed line, /L without a terminal,
+// an option word it does not know.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -73,12 +74,42 @@ TEST(CommandLine, EmptyLineIsNamed) {
   EXPECT_NE(run.errors.find("SCRIVLET_COM1 is empty"), std::string::npos) << run.errors;
 }
 
-TEST(CommandLine, LocalLogonWithoutATerminalEndsAtOnce) {
+// The sysop's mistake, as a terminal the door cannot draw on is.
+TEST(CommandLine, LocalLogonWithoutATerminalEndsWithOne) {
   const DoorRun run = RunDoor({"door.cfg", "/l"});
-  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.errors.find("needs a terminal"), std::string::npos) << run.errors;
   EXPECT_EQ(run.output, "");
 }
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string told;  // on standard error, before the usage
+};
+
+class OptionWord : public ::testing::TestWithParam<OptionCase> {};
+
+// A word of two dashes is never taken for a configuration file: the door would only say that it
+// cannot open it.
+TEST_P(OptionWord, IsRefusedWithTheUsage) {
+  const DoorRun run = RunDoor(GetParam().arguments);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.errors.rfind("scrivlet: " + GetParam().told + "\n", 0), 0u) << run.errors;
+  EXPECT_NE(run.errors.find("Usage: scrivlet CONFIG"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("Unable to open file"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, OptionWord,
+    ::testing::Values(
+        OptionCase{"Unknown", {"--bogus"}, "unknown option --bogus"},
+        OptionCase{"UnknownBeforeLocalLogon", {"--local", "/L"}, "unknown option --local"},
+        OptionCase{"MisspeltCheck", {"--checks", "door.cfg"}, "unknown option --checks"},
+        OptionCase{"HelpWithMoreWords", {"--help", "door.cfg"}, "--help takes no other word"},
+        OptionCase{"VersionWithMoreWords", {"--version", "-v"}, "--version takes no other word"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -160,6 +160,13 @@ class CallerKeys : public RemoteCaller {
     Send(caller, "y");
     ASSERT_TRUE(seen.WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen.text();
   }
+  // The post's two lines, each ended by enter, and the save question answered yes.
+  void PostAndSave(Transcript& seen, const std::string& enter) {
+    Send(caller, "First line" + enter + "Second line" + enter);
+    ASSERT_TRUE(seen.WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen.text();
+    Send(caller, "y");
+    ExpectSaved("First line", "Second line");
+  }
   void ExpectSaved(const std::string& firstLine, const std::string& secondLine) {
     EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
     EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kThirdPost + "Test Caller\r\n" + firstLine +
@@ -177,10 +184,7 @@ TEST_P(CallerEnter, EndsEachAnswerAndLineOnce) {
   const std::string& enter = GetParam();
   Transcript seen(caller);
   AnswerTheBoard(seen, enter);
-  Send(caller, "First line" + enter + "Second line" + enter);
-  ASSERT_TRUE(seen.WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen.text();
-  Send(caller, "y");
-  ExpectSaved("First line", "Second line");
+  PostAndSave(seen, enter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, CallerEnter, ::testing::Values("\r\n", "\n", "\r"),
@@ -188,6 +192,37 @@ INSTANTIATE_TEST_SUITE_P(Terminals, CallerEnter, ::testing::Values("\r\n", "\n",
                            return info.param == "\r\n" ? "CrLf"
                                   : info.param == "\n" ? "LfAlone"
                                                        : "CrAlone";
+                         });
+
+struct KeyPress {
+  const char* name;
+  std::string bytes;
+};
+
+void PrintTo(const KeyPress& key, std::ostream* out) {
+  *out << key.name;
+}
+
+class CallerKeyPress : public CallerKeys, public ::testing::WithParamInterface<KeyPress> {};
+
+// One key at the pause passes the pause and nothing more: the post question waits for a key of
+// its own, however many bytes the caller's terminal sent for the key.
+TEST_P(CallerKeyPress, AtThePauseAnswersNoQuestion) {
+  ASSERT_GE(caller, 0);
+  Transcript seen(caller);
+  ASSERT_NO_FATAL_FAILURE(AnswerTheBoard(seen, GetParam().bytes));
+  PostAndSave(seen, "\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, CallerKeyPress,
+                         ::testing::Values(KeyPress{"CursorUp", "\x1B[A"},
+                                           KeyPress{"F9", "\x1B[20~"}, KeyPress{"F1", "\x1BOP"},
+                                           KeyPress{"AltD",
+                                                    "\x1B"
+                                                    "d"},
+                                           KeyPress{"EscapeAlone", "\x1B"}),
+                         [](const ::testing::TestParamInfo<KeyPress>& info) {
+                           return info.param.name;
                          });
 
 TEST_F(CallerKeys, CursorKeysLeaveNothingInThePost) {

@@ -95,6 +95,7 @@ ScratchDir::~ScratchDir() {
 }
 
 void ScratchDir::Write(const std::string& name, const std::string& content) const {
+  std::filesystem::create_directories((path_ / name).parent_path());
   std::ofstream(path_ / name, std::ios::binary) << content;
 }
 
@@ -223,10 +224,22 @@ void Transcript::ReadToEnd(int timeoutMs) {
   }
 }
 
+namespace {
+
+// A door that has ended makes a test fail, not the test program end by SIGPIPE: sockets are
+// written without it.
+ssize_t WriteWithoutSigpipe(int fd, const char* bytes, std::size_t size) {
+  const ssize_t sent = send(fd, bytes, size, MSG_NOSIGNAL);
+  if (sent >= 0 || errno != ENOTSOCK) return sent;
+  return write(fd, bytes, size);
+}
+
+}  // namespace
+
 void Send(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t written = WriteWithoutSigpipe(fd, bytes.data() + done, bytes.size() - done);
     if (written <= 0) return;
     done += static_cast<std::size_t>(written);
   }

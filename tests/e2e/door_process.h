@@ -27,6 +27,7 @@ class ScratchDir {
   ScratchDir& operator=(const ScratchDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
+  // Makes the directories the name passes through.
   void Write(const std::string& name, const std::string& content) const;
   std::string Read(const std::string& name) const;
   // door.cfg (GAP, drop files here), svcfg.cfg and a post file of two posts.

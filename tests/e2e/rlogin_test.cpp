@@ -11,6 +11,7 @@
 
 #include "e2e/board_steps.h"
 #include "e2e/door_process.h"
+#include "e2e/tmux_session.h"
 
 namespace e2e {
 namespace {
@@ -202,6 +203,36 @@ TEST_F(RloginCaller, ASecretFileOthersMayReadIsRefused) {
   auto door = Start();
   EXPECT_EQ(door->Wait(kStepMs), 1);
   EXPECT_NE(Errors().find("chmod 600"), std::string::npos);
+}
+
+// The real client of a board on the far side, and the door started for each connection as a
+// socket unit with Accept=yes starts it (the connection on standard input and output).
+TEST(RloginClient, PostsThroughTheDoorStartedForItsConnection) {
+  ScratchDir dir;
+  dir.WriteBoard();
+  dir.Write("door.cfg", "RLOGIN\r\n\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
+  const int port = FreePort();
+  TmuxSession activator(
+      dir.path().string(),
+      "systemd-socket-activate --accept --inetd -l 127.0.0.1:" + std::to_string(port) +
+          " -E SCRIVLET_CONSOLE=off " SCRIVLET_BINARY " --rlogin door.cfg",
+      80, 24);
+  ASSERT_TRUE(activator.WaitForScreen("Listening on")) << activator.Screen();
+  TmuxSession caller(
+      dir.path().string(),
+      "TERM=ansi rlogin -l '[e2e]Night Owl' -p " + std::to_string(port) + " 127.0.0.1", 80, 25);
+  ASSERT_TRUE(caller.WaitForScreen("Enter a Scrivlet? (Y/", kStepMs)) << caller.Screen();
+  caller.Text("y");
+  ASSERT_TRUE(caller.WaitForScreen("Begin your 2 line Scrivlet", kStepMs)) << caller.Screen();
+  caller.Text("Hello from the e2e test");
+  caller.Keys("Enter");
+  caller.Text("Second line here");
+  caller.Keys("Enter");
+  ASSERT_TRUE(caller.WaitForScreen("Do you wish to save this Scrivlet? (", kStepMs))
+      << caller.Screen();
+  caller.Text("y");
+  EXPECT_EQ(caller.WaitForEnd(kStepMs), 0) << caller.Screen();
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNightOwlsPost);
 }
 
 }  // namespace

@@ -51,5 +51,37 @@ TEST(SysopChat, SplitScreenShowsOnTheCallersTerminalAsOnTheSysops) {
   EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
 }
 
+// Control keys are not written on either side, and a cursor key of the caller's is one key:
+// each half's column count keeps to its cursor.
+TEST(SysopChat, ControlAndCursorKeysKeepTheHalvesInStep) {
+  SysopAndCaller both;
+  ASSERT_TRUE(both.OpenChatAtThePostQuestion());
+  TmuxSession& terminal = *both.terminal;
+  Transcript& seen = *both.seen;
+  terminal.Text("ab");
+  terminal.Keys("C-g");
+  terminal.Keys("C-j");
+  terminal.Text("cd");
+  ASSERT_TRUE(seen.WaitFor("cd", kStepMs)) << seen.text();
+  Send(both.caller, "xy\x1B[Az");
+  ASSERT_TRUE(seen.WaitFor("z", kStepMs)) << seen.text();
+  terminal.Text("GH");
+  ASSERT_TRUE(seen.WaitFor("GH", kStepMs)) << seen.text();
+  ASSERT_TRUE(terminal.WaitForScreen("abcdGH")) << terminal.Screen();
+
+  const CallerScreen chat(seen.text());
+  EXPECT_EQ(chat.RowText(1), "abcdGH");
+  EXPECT_EQ(chat.RowText(2), "");
+  EXPECT_EQ(chat.RowText(12), "xyz");
+  EXPECT_EQ(seen.text().find('\a'), std::string::npos);
+  const std::string sysop = terminal.Screen();
+  EXPECT_NE(sysop.find("\nxyz\n"), std::string::npos) << sysop;
+
+  terminal.Keys("Escape");
+  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  Send(both.caller, "n");
+  EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
+}
+
 }  // namespace
 }  // namespace e2e

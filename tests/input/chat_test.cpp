@@ -181,12 +181,27 @@ TEST_F(ChatTest, CallersControlBytesStayOffBothScreens) {
   EXPECT_TRUE(look.chatActive);  // the caller's ESC ends nothing
   EXPECT_EQ(look.screen.RowText(1), "sysop");
   EXPECT_EQ(look.screen.RowText(11), kDivider);
-  // The LF is the caller's Enter.
-  EXPECT_EQ(look.screen.RowText(12), "[2J[1;1Hhi");
-  EXPECT_EQ(look.screen.RowText(13), "xa");
+  // Each sequence is one key, which is not written; the LF is the caller's Enter.
+  EXPECT_EQ(look.screen.RowText(12), "hi");
+  EXPECT_EQ(look.screen.RowText(13), "");
   EXPECT_EQ(machine.screen.bells(), 0);
-  EXPECT_EQ(look.callerBytes, SplitScreenDrawing() + "sysop" + "\x1B[0;1;36;40m\x1B[12;1H" +
-                                  "[2J[1;1Hhi\x1B[13;1Hxab\b \b");
+  EXPECT_EQ(look.callerBytes,
+            SplitScreenDrawing() + "sysop" + "\x1B[0;1;36;40m\x1B[12;1H" + "hi\x1B[13;1Hb\b \b");
+}
+
+// The sysop's control keys are taken as the caller's are: the column count follows the cursor.
+TEST_F(ChatTest, SysopsControlKeysStayOffBothScreens) {
+  ConnectCaller(2400, true);
+  PressKeys("ab\x07\ncdz\x7F");
+  CallerSendsAt(1, "x");
+  SysopTypesAt(2, "e");
+  const Look look = ChatAndLook();
+  EXPECT_EQ(look.screen.RowText(1), "abcde");
+  EXPECT_EQ(look.screen.RowText(2), "");
+  EXPECT_EQ(look.screen.RowText(12), "x");
+  EXPECT_EQ(machine.screen.bells(), 0);
+  EXPECT_EQ(look.callerBytes, SplitScreenDrawing() + "abcdz\b \b" +
+                                  "\x1B[0;1;36;40m\x1B[12;1Hx\x1B[0;1;37;40m\x1B[1;5He");
 }
 
 TEST_F(ChatTest, FloodFromCallerStaysInCallersHalf) {
@@ -311,11 +326,43 @@ TEST_F(LineModeTest, BothSidesTypeIntoOneRunningText) {
   EXPECT_EQ(look.screen.RowText(5), "");
   EXPECT_EQ(look.screen.RowText(6), "yo");
   EXPECT_EQ(look.screen.RowText(7), "");
-  EXPECT_EQ(look.screen.RowText(8), "[2J");
+  EXPECT_EQ(look.screen.RowText(8), "");
   EXPECT_EQ(look.screen.RowText(11), "");
-  EXPECT_EQ(look.callerBytes.find("\x1B[2J"), std::string::npos);
-  EXPECT_NE(look.callerBytes.find("[2Jz\b"), std::string::npos);
+  EXPECT_EQ(look.callerBytes.find("[2J"), std::string::npos);
+  EXPECT_NE(look.callerBytes.find("\r\nz\b"), std::string::npos);
 }
+
+struct LineModeKeys {
+  const char* name;
+  std::string sent;
+  std::vector<std::string> rows;  // from row 4, below the line that chat was entered
+};
+
+void PrintTo(const LineModeKeys& keys, std::ostream* out) {
+  *out << keys.name;
+}
+
+class LineModeKeysTest : public LineModeTest, public ::testing::WithParamInterface<LineModeKeys> {};
+
+TEST_P(LineModeKeysTest, CallersKeysAreTakenAsEverywhereElse) {
+  CallerSendsAt(5000, GetParam().sent);
+  const Look look = ChatAndLook(6000);
+  const std::vector<std::string>& rows = GetParam().rows;
+  for (std::size_t row = 0; row < rows.size(); ++row)
+    EXPECT_EQ(look.screen.RowText(static_cast<int>(row) + 4), rows[row]) << row + 4;
+  EXPECT_EQ(look.screen.RowText(static_cast<int>(rows.size()) + 4), "");
+  EXPECT_EQ(look.callerBytes.find('\x1B', look.callerBytes.find("Chat mode entered")),
+            std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, LineModeKeysTest,
+    ::testing::Values(LineModeKeys{"LfAloneIsEnter", "one\ntwo", {"one", "", "two"}},
+                      LineModeKeys{"CrLfIsOneEnter", "one\r\ntwo", {"one", "", "two"}},
+                      LineModeKeys{"CursorAndFunctionKeysAreOneKeyEach",
+                                   "a\x1B[Ab\x1BOPc\x1B[20~d\x1B[1;5De",
+                                   {"abcde"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineModeTest, EndsWithItsMessageAndAPause) {
   const Look look = ChatAndLook(4000);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "door/session.h"
 #include "input/session_clock.h"
 #include "serial/com_port.h"
@@ -224,6 +227,76 @@ TEST_F(KeyInputTest, GivesUpTimeSlicesWhileIdleUnderAHost) {
   EXPECT_FALSE(machine.dos.releaseCalls.empty());
 }
 
+// What a caller's terminal sends, in pieces that arrive ms apart on the modelled clock.
+struct SentPiece {
+  int64_t afterMs;
+  std::string bytes;
+};
+
+struct CallerKeysCase {
+  const char* name;
+  std::vector<SentPiece> sent;
+  std::string keys;  // what DoorReadKey gives, key after key
+};
+
+void PrintTo(const CallerKeysCase& keys, std::ostream* out) {
+  *out << keys.name;
+}
+
+class CallerKeysTest : public KeyInputTest, public ::testing::WithParamInterface<CallerKeysCase> {};
+
+// A cursor or function key is one key press, taken as one ESC; an ESC after which nothing comes
+// for a while, or a byte that no sequence goes on with, is a key of its own.
+TEST_P(CallerKeysTest, AnEscapeSequenceIsOneKey) {
+  Remote();
+  int64_t at = 0;
+  for (const SentPiece& piece : GetParam().sent) {
+    at += piece.afterMs;
+    host.After(at, [this, bytes = piece.bytes] { peer().Send(bytes); });
+  }
+  std::string keys;
+  Run([&] {
+    while (keys.size() < GetParam().keys.size())
+      keys.push_back(static_cast<char>(DoorReadKey()));
+  });
+  EXPECT_EQ(keys, GetParam().keys);
+  EXPECT_FALSE(ComCharReady()) << "no byte is left over";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CallerKeysTest,
+    ::testing::Values(
+        CallerKeysCase{"CursorUp", {{1, "\x1B[Ak"}}, "\x1Bk"},
+        CallerKeysCase{"FunctionKeyWithParameters", {{1, "\x1B[20~\x1B[1;5Ck"}}, "\x1B\x1Bk"},
+        CallerKeysCase{"SingleShiftFunctionKey", {{1, "\x1BOPk"}}, "\x1Bk"},
+        CallerKeysCase{"AltKey",
+                       {{1,
+                         "\x1B"
+                         "dk"}},
+                       "\x1Bk"},
+        CallerKeysCase{"ConsoleFunctionKey", {{1, "\x1B[[Ak"}}, "\x1Bk"},
+        CallerKeysCase{"SplitByAShortGap", {{1, "\x1B"}, {30, "[A"}, {1000, "k"}}, "\x1Bk"},
+        CallerKeysCase{"LoneEscapeThenText", {{1, "\x1B"}, {1000, "Oscar"}}, "\x1BOscar"},
+        CallerKeysCase{"EscapeThenEnter", {{1, "\x1B\r"}}, "\x1B\r"},
+        CallerKeysCase{"EscapeThenAnEightBitLetter", {{1, "\x1B\x82"}}, "\x1B\x82"},
+        CallerKeysCase{"EscapeTwice", {{1, "\x1B\x1B[B"}}, "\x1B\x1B"},
+        CallerKeysCase{"EnterEndsAnUnfinishedSequence", {{1, "\x1B[12\r"}}, "\x1B\r"}),
+    [](const ::testing::TestParamInfo<CallerKeysCase>& info) { return info.param.name; });
+
+// A caller who sends a sequence that goes on and on still gets keys back, as text.
+TEST_F(KeyInputTest, AnEndlessSequenceDoesNotHoldTheWait) {
+  Remote();
+  peer().Send("\x1B[" + std::string(2000, '1'));
+  std::string keys;
+  Run([&] {
+    keys.push_back(static_cast<char>(DoorReadKey()));
+    keys.push_back(static_cast<char>(DoorReadKey()));
+  });
+  EXPECT_EQ(keys,
+            "\x1B"
+            "1");
+}
+
 class ReadLineTest : public KeyInputTest {
  protected:
   std::string ReadLine(const std::string& keys, int16_t maxLength) {
@@ -292,11 +365,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TypedLine{"CursorKeys", "ab\x1B[Dcd\x1BOB\r", "abcd"},
                       TypedLine{"ParametersAndIntermediates", "\x1B[1;5A\x1B[?25h\x1B[ qx\r", "x"},
                       TypedLine{"EscapeTwiceStartsAgain", "\x1B\x1B[Cy\r", "y"},
-                      TypedLine{"EscapeBeforeAnotherKey", "\x1Bzq\r", "zq"},
+                      TypedLine{"EscapeBeforeAControlKey", "\x1B\bzq\r", "zq"},
+                      TypedLine{"AltKey", "\x1Bzq\r", "q"},
                       TypedLine{"EnterInsideASequence", "ok\x1B[12\r", "ok"},
                       TypedLine{"LfAloneIsEnter", "lf\nnext", "lf"},
                       TypedLine{"CrLfIsOneEnter", "\r\nafter\r", ""}),
     [](const ::testing::TestParamInfo<TypedLine>& info) { return info.param.name; });
+
+TEST_F(ReadLineTest, TextAfterALoneEscapeIsKept) {
+  Remote();
+  peer().Send("\x1B");
+  host.After(1000, [this] { peer().Send("Oscar\r"); });
+  EXPECT_EQ(ReadLine("", 79), "Oscar");
+}
 
 TEST_F(ReadLineTest, TheLfOfACrLfIsNoKeyOfTheNextRead) {
   Remote();

@@ -126,7 +126,7 @@ class BoardTypes : public ConfigTest,
 // Each keyword runs its own reader, seen by the name in its not-found message.
 TEST_P(BoardTypes, SelectTheirReader) {
   Config(GetParam().first + "\r\nbbs\\node1\r\n");
-  ExpectFatal(Run(ReadDoorConfig), "ERROR: BBS\\NODE1\\" + GetParam().second + " not found!");
+  ExpectFatal(Run(ReadDoorConfig), "ERROR: bbs/node1/" + GetParam().second + " not found!");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -125,7 +125,7 @@ TEST_F(StartupTest, ExitClosesThePortResetsTheCallerAndClearsOnlyTheStatusRows) 
 TEST_F(StartupTest, DropFileErrorRunsTheExitProcedureWithoutAPort) {
   WriteFile("door.cfg", "GAP\r\n/nonexistent/node9\r\n");
   EXPECT_EQ(Run(DoorInit), 0);
-  EXPECT_EQ(host.sysopMessages.back(), "\xFE ERROR: /NONEXISTENT/NODE9\\DOOR.SYS not found!");
+  EXPECT_EQ(host.sysopMessages.back(), "\xFE ERROR: /nonexistent/node9/DOOR.SYS not found!");
   EXPECT_FALSE(com.open);
   EXPECT_EQ(Row(24), "");
   EXPECT_EQ(com2().received, "");

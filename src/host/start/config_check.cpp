@@ -4,11 +4,14 @@
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <optional>
 
+#include "app/settings.h"
 #include "door/session.h"
 #include "host/charset/cp437.h"
 #include "host/line/line_check.h"
 #include "host/line/line_handover.h"
+#include "host/start/board_check.h"
 #include "host/start/host_setup.h"
 #include "host/system/file_content.h"
 #include "host/system/print.h"
@@ -40,21 +43,33 @@ class CheckHost : public pc::Host {
   WallClock clock_;
 };
 
-// False when the door would end with its message.
-bool ReadAsARunWould(const std::string& configName, CheckHost& checkHost) {
+// The exit codes of a run whose line does not open, and of a post that cannot be saved.
+constexpr int kLineFailureExitCode = 1;
+constexpr int kPostFailureExitCode = dos_error::kNotOpenForOutput;
+
+// How far a run would get on its files, read in the order a run reads them.
+struct RunReading {
+  bool doorRead = false;  // the configuration and the drop file
+  std::optional<BoardCheck> board;
+  std::optional<int> endCode;  // of the run that the files end
+};
+
+RunReading ReadAsARunWould(const std::string& configName, CheckHost& checkHost) {
   pc::Machine machine(checkHost);
   machine.dos.commandLine = {configName};
   machine.dos.environment = DoorEnvironment();
   pc::Machine::MakeCurrent(&machine);
-  bool read = true;
+  RunReading reading;
   try {
     ReadDoorConfig();
     session.firstName = FirstWord(session.userName);
-  } catch (const pc::ProgramEnd&) {
-    read = false;
+    reading.doorRead = true;
+    reading.board = ReadBoardFiles();
+  } catch (const pc::ProgramEnd& end) {
+    reading.endCode = end.exitCode;
   }
   pc::Machine::MakeCurrent(nullptr);
-  return read;
+  return reading;
 }
 
 bool IsControl(unsigned char byte) {
@@ -89,8 +104,17 @@ std::string YesNo(bool value) {
   return value ? "yes" : "no";
 }
 
+using Fields = std::vector<std::pair<const char*, std::string>>;
+
+void WriteBlock(const std::string& title, const Fields& fields, std::string& out) {
+  out += title + "\n";
+  for (const auto& [name, value] : fields)
+    out +=
+        "  " + std::string(name) + std::string(16 - std::string(name).size(), ' ') + value + "\n";
+}
+
 void WriteFields(std::string& out) {
-  const std::vector<std::pair<const char*, std::string>> fields = {
+  const Fields fields = {
       {"userName", Quoted(session.userName)},
       {"firstName", Quoted(session.firstName)},
       {"userAlias", Quoted(session.userAlias)},
@@ -109,10 +133,26 @@ void WriteFields(std::string& out) {
       {"bbsName", Quoted(session.bbsName)},
       {"lockedBaud", std::to_string(session.lockedBaud)},
   };
-  out += "Caller and connection:\n";
-  for (const auto& [name, value] : fields)
-    out +=
-        "  " + std::string(name) + std::string(16 - std::string(name).size(), ' ') + value + "\n";
+  WriteBlock("Caller and connection:", fields, out);
+}
+
+void WriteBoardFiles(const BoardCheck& board, std::string& out) {
+  const AppSettings& loaded = board.settings;
+  const Fields fields = {
+      {"minSecurity", std::to_string(loaded.minSecurity)},
+      {"ruleColor", std::to_string(loaded.ruleColor)},
+      {"labelColor", std::to_string(loaded.labelColor)},
+      {"nameColor", std::to_string(loaded.nameColor)},
+      {"textColor", std::to_string(loaded.textColor)},
+      {"maxPosts", std::to_string(loaded.maxPosts)},
+      {"mayNotPost", YesNo(loaded.mayNotPost)},
+  };
+  const std::string source = kSettingsFileName;
+  WriteBlock(board.settingsFound ? "Board settings (" + source + "):"
+                                 : "Board settings (no " + source +
+                                       ": the standard ones, and every caller may post):",
+             fields, out);
+  out += "Posts: " + PostFileSummary(board) + "\n";
 }
 
 std::vector<std::string> DropFilesFound() {
@@ -170,13 +210,25 @@ bool WriteComLine(const HostSetup& setup, std::string& out) {
                            CheckContext())
           : configured;
   const LineVerdict verdict = JudgeLine(form);
-  out += "Line: COM" + std::to_string(session.comPort) + " is " + verdict.words +
-         (verdict.usable ? "" : " (not usable)") + "\n";
+  out += "Line: COM" + std::to_string(session.comPort) +
+         (verdict.usable ? " is " : " is not usable: ") + verdict.words + "\n";
   if (session.lineHandle >= 0 && form.kind != LineKind::kFd && !configured.fromVariable)
     out += "  (descriptor " + std::to_string(session.lineHandle) +
            " holds no connected socket here, so the caller is taken to be on standard input "
            "and output)\n";
   return verdict.usable;
+}
+
+std::string SetupErrorLine(const HostSetup& setup) {
+  return "Error: " + setup.error + "\n";
+}
+
+// The line COM n would use, or in its place the setting that leaves the door none; false when a
+// run would not start.
+bool WriteLineOrSetupError(const HostSetup& setup, std::string& out) {
+  if (setup.error.empty()) return WriteComLine(setup, out);
+  out += SetupErrorLine(setup);
+  return false;
 }
 
 std::vector<std::string> Warnings(const HostSetup& setup) {
@@ -189,7 +241,8 @@ std::vector<std::string> Warnings(const HostSetup& setup) {
                        " is outside 1-4: no port is opened");
   const auto mapped = std::find_if(setup.lines.begin(), setup.lines.end(),
                                    [](const LineForm& form) { return form.fromVariable; });
-  if (PortOpens() && !setup.lines[session.comPort - 1].fromVariable && mapped != setup.lines.end())
+  if (setup.error.empty() && PortOpens() && !setup.lines[session.comPort - 1].fromVariable &&
+      mapped != setup.lines.end())
     warnings.push_back("the drop file names COM" + std::to_string(session.comPort) + ", but " +
                        LineVariable(session.comPort) + " is not set while " +
                        LineVariable(static_cast<int>(mapped - setup.lines.begin()) + 1) +
@@ -207,6 +260,15 @@ std::vector<std::string> Warnings(const HostSetup& setup) {
   return warnings;
 }
 
+// The exit code of a run that ends before the board, by the first of its steps that fails: the
+// host's setup, the configuration and drop file, the line, the settings.
+std::optional<int> RunEndCode(const HostSetup& setup, const RunReading& reading, bool lineUsable) {
+  if (!setup.error.empty()) return setup.exitCode;
+  if (!reading.doorRead) return reading.endCode;
+  if (!lineUsable) return kLineFailureExitCode;
+  return reading.endCode;
+}
+
 }  // namespace
 
 bool AsksForCheck(const std::vector<std::string>& words) {
@@ -220,7 +282,7 @@ int RunCheck(const std::vector<std::string>& words) {
   }
   const HostSetup setup = ReadHostSetup({words[1]});
   CheckHost checkHost;
-  const bool read = ReadAsARunWould(words[1], checkHost);
+  const RunReading reading = ReadAsARunWould(words[1], checkHost);
   std::string out = "Configuration: " + words[1] + "\n";
   if (!boardTypeChosen.keyword.empty()) {
     out += "Board type: " + boardTypeChosen.keyword + "\n";
@@ -229,20 +291,27 @@ int RunCheck(const std::vector<std::string>& words) {
   }
   for (const std::string& message : checkHost.messages)
     out += "Message: " + Shown(message) + "\n";
-  bool starts = read;
-  if (read) {
+  bool lineUsable = false;
+  if (reading.doorRead) {
     WriteFields(out);
-    starts = WriteComLine(setup, out);
+    lineUsable = WriteLineOrSetupError(setup, out);
     for (const std::string& warning : Warnings(setup))
       out += "Warning: " + Shown(warning) + "\n";
+  } else if (!setup.error.empty()) {
+    out += SetupErrorLine(setup);
   }
-  if (!setup.error.empty()) {
-    out += "Error: " + setup.error + "\n";
-    starts = false;
-  }
-  out += starts ? "A run would start.\n" : "A run would end at once.\n";
+  if (reading.board) WriteBoardFiles(*reading.board, out);
+  const std::optional<int> endCode = RunEndCode(setup, reading, lineUsable);
+  const bool postEndsIt = reading.board && !reading.board->takesPosts;
+  if (endCode)
+    out += "A run would end at once, with exit code " + std::to_string(*endCode) + ".\n";
+  else if (postEndsIt)
+    out += "A run would start, but a post would end it with exit code " +
+           std::to_string(kPostFailureExitCode) + ".\n";
+  else
+    out += "A run would start.\n";
   Print(out);
-  return starts ? 0 : kWouldEnd;
+  return endCode || postEndsIt ? kWouldEnd : 0;
 }
 
 }  // namespace host

@@ -44,12 +44,11 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
   // Read as the door reads it, so that both agree on the line.
   if (words.size() >= 2) setup.comIrq = TextToNumber(words[1]);
   if (!setup.localLogon) return setup;
-  if (!(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO))) {
+  if (!(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)))
     setup.error = "A local logon (/L) needs a terminal on standard input and output.";
-  } else if (const std::string problem = TerminalDrawingProblem(); !problem.empty()) {
+  else if (const std::string problem = TerminalDrawingProblem(); !problem.empty())
     setup.error = "/L needs a terminal to draw on: " + problem;
-    setup.exitCode = kConfigurationError;
-  }
+  if (!setup.error.empty()) setup.exitCode = kConfigurationError;
   return setup;
 }
 

@@ -25,7 +25,7 @@ struct RloginOptions {
 bool AsksForRlogin(const std::vector<std::string>& words);
 RloginOptions ParseRloginOptions(const std::vector<std::string>& words);
 
-// A secret file: a line that starts with "#" is a comment; a line of one word is the secret of
+// A secret file: a line that starts with "#" is a comment; any other line is the secret of
 // every board, a line
 // "[tag] secret" that of the board with the tag. The file must be readable by its owner alone.
 // Returns an error for standard error, or empty.

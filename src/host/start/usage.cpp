@@ -15,6 +15,7 @@ std::string UsageText() {
          "Usage: scrivlet CONFIG [/L | IRQ]\n"
          "       scrivlet --check CONFIG   tell what the door reads, and start nothing\n"
          "       scrivlet --attach [NODE | SOCKET] | --list\n"
+         "       scrivlet --rlogin [SERVER OPTIONS] CONFIG\n"
          "       scrivlet --help | --version\n"
          "  CONFIG  the door configuration file (board type, drop file directory,\n"
          "          sysop name, board name, locked port rate)\n"
@@ -22,6 +23,14 @@ std::string UsageText() {
          "  IRQ     the serial port's non-standard interrupt line, 0-15\n"
          "  --attach  the sysop's console of a running door (Ctrl-] leaves)\n"
          "  --list    the running doors\n"
+         "  --rlogin  one RLogin caller of a door server on standard input and output\n"
+         "            (CONFIG's board type RLOGIN); SERVER OPTIONS:\n"
+         "    --level N          the caller's security level (10)\n"
+         "    --minutes N        the caller's minutes (60)\n"
+         "    --node N           the node number (1)\n"
+         "    --secret-file FILE client-user must be FILE's secret (mode 600)\n"
+         "    --swap-users       the sender puts the name first, the secret second\n"
+         "    --settings FILE    the same as \"key = value\" lines\n"
          "\n"
          "SCRIVLET_COM1 .. SCRIVLET_COM4 say what each COM port is connected to:\n"
          "  /dev/ttyS0, /dev/pts/3   a serial port or a pty\n"
@@ -36,7 +45,7 @@ std::string UsageText() {
          "\n"
          "Files: the configuration file, the board's drop file (DOOR.SYS, DORINFO1.DEF,\n"
          "CALLINFO.BBS, SFDOORS.DAT, PCBOARD.SYS with USERS, CHAIN.TXT, TRIBBS.SYS or\n"
-         "DOOR32.SYS),\n"
+         "DOOR32.SYS; none for RLOGIN),\n"
          "and in the current directory svcfg.cfg (settings) and scriv.dat (posts).\n"
          "The shell for ALT+D is COMSPEC, else SHELL, else /bin/sh.\n"
          "Console sockets are in SCRIVLET_RUN_DIR, else XDG_RUNTIME_DIR/scrivlet,\n"
@@ -54,6 +63,14 @@ bool AnswersInfoRequest(const std::vector<std::string>& words) {
   else
     return false;
   return true;
+}
+
+std::optional<int> RefuseStrayOption(const std::vector<std::string>& words) {
+  if (words.empty() || !words[0].starts_with("--")) return std::nullopt;
+  const bool isInfoRequest = words[0] == "--help" || words[0] == "--version";
+  PrintProblem(isInfoRequest ? words[0] + " takes no other word" : "unknown option " + words[0]);
+  PrintError(UsageText());
+  return 1;
 }
 
 }  // namespace host
