@@ -37,8 +37,10 @@ struct StatusText {
 // Straight into the status rows, cut at column 80: a long name or a four-digit time left must
 // not wrap and scroll the status window. The page is drawn over what the rows show, so each text
 // is followed by blanks up to the next one's column (the last one's up to the row's end): a time
-// left that shrank from 1000 to 995 leaves no digit behind.
-void WriteRow(int row, const std::vector<StatusText>& texts) {
+// left that shrank from 1000 to 995 leaves no digit behind. An empty text (no program name yet)
+// takes no columns: the one before it keeps them.
+void WriteRow(int row, std::vector<StatusText> texts) {
+  std::erase_if(texts, [](const StatusText& text) { return text.text.empty(); });
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const int end = i + 1 < texts.size() ? texts[i + 1].column : kColumns + 1;
     std::string text = texts[i].text;
