@@ -51,7 +51,7 @@ class TitleWithoutAnsi : public TitleTest {
     }
     return logo;
   }
-  // The first letter's blocks in columns from..to (from 0, bounds included) of a logo line.
+  // The blocks in columns from..to (from 0, bounds included) of a logo line.
   static std::size_t Blocks(const std::string& line, std::size_t from, std::size_t to) {
     const std::string cells = line.substr(from, to - from + 1);
     return static_cast<std::size_t>(std::count(cells.begin(), cells.end(), '\xDF'));
