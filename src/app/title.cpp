@@ -8,7 +8,8 @@
 namespace {
 
 // Strokes of upper half blocks, each run followed by its backslash shadow. The last line leaves
-// room for the version within 80 columns.
+// room for the version within 80 columns. Every line starts with one or two blanks but the S's
+// fourth, whose only stroke is at the letter's right: one on its left as well would make a 6.
 constexpr std::array<const char*, 5> kLogo = {
     "  \xDF\xDF\xDF\xDF\xDF\xDF\\   \xDF\xDF\xDF\xDF\xDF\xDF\\ \xDF\xDF\xDF\xDF\xDF\xDF\xDF\\  "
     "\xDF\xDF\xDF\xDF\xDF\xDF\\ \xDF\xDF\\   \xDF\xDF\\ \xDF\xDF\\      "
@@ -17,7 +18,7 @@ constexpr std::array<const char*, 5> kLogo = {
     "\xDF\xDF\\ \xDF\xDF\\      \xDF\xDF\\         \xDF\xDF\\",
     "  \xDF\xDF\xDF\xDF\xDF\xDF\\  \xDF\xDF\\      \xDF\xDF\xDF\xDF\xDF\xDF\xDF\\    \xDF\xDF\\    "
     "\xDF\xDF\\ \xDF\xDF\\  \xDF\xDF\\      \xDF\xDF\xDF\xDF\xDF\\      \xDF\xDF\\",
-    " \xDF\xDF\\   \xDF\xDF\\ \xDF\xDF\\      \xDF\xDF\\  \xDF\xDF\\    \xDF\xDF\\     "
+    "       \xDF\xDF\\ \xDF\xDF\\      \xDF\xDF\\  \xDF\xDF\\    \xDF\xDF\\     "
     "\xDF\xDF\xDF\xDF\\   \xDF\xDF\\      \xDF\xDF\\         \xDF\xDF\\",
     "  \xDF\xDF\xDF\xDF\xDF\xDF\\   \xDF\xDF\xDF\xDF\xDF\xDF\\ \xDF\xDF\\   \xDF\xDF\\ "
     "\xDF\xDF\xDF\xDF\xDF\xDF\\    \xDF\xDF\\    \xDF\xDF\xDF\xDF\xDF\xDF\xDF\\ "

@@ -53,6 +53,9 @@ void ReplayScreenCopy(const ScreenCopy& copy, int16_t foreColor, int16_t backCol
   DoorSetColor(foreColor, backColor);
   DoorWrite(" \b");
   DoorGotoXY(column, row);
+  // Without ANSI the cursor stays at the end of row 23, where it cannot be sent back from: what
+  // the door writes next starts on a row of its own instead of splitting at the row's end.
+  if (!session.ansiEnabled) DoorWriteLn("");
 }
 
 ScreenPlace NoteScreenPlace() {

@@ -1,6 +1,7 @@
 #include "input/status_line.h"
 
 #include <string>
+#include <vector>
 
 #include "door/session.h"
 #include "input/session_clock.h"
@@ -9,6 +10,7 @@
 namespace {
 
 constexpr uint8_t kStatusAttr = 0x70;
+constexpr int kColumns = 80;
 
 // The texts below are built by appending: GCC 12 warns falsely (-Wrestrict) about a literal
 // prepended to a temporary string.
@@ -26,30 +28,43 @@ std::string RateText() {
   return text + ")";
 }
 
+// A text of a page and the column it starts at.
+struct StatusText {
+  int column;
+  std::string text;
+};
+
 // Straight into the status rows, cut at column 80: a long name or a four-digit time left must
-// not wrap and scroll the status window.
-void WriteAt(int column, int row, const std::string& text) {
-  pc::Console().Poke(column, row, text);
+// not wrap and scroll the status window. The page is drawn over what the rows show, so each text
+// is followed by blanks up to the next one's column (the last one's up to the row's end): a time
+// left that shrank from 1000 to 995 leaves no digit behind. An empty text (no program name yet)
+// takes no columns: the one before it keeps them.
+void WriteRow(int row, std::vector<StatusText> texts) {
+  std::erase_if(texts, [](const StatusText& text) { return text.text.empty(); });
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const int end = i + 1 < texts.size() ? texts[i + 1].column : kColumns + 1;
+    std::string text = texts[i].text;
+    const int width = end - texts[i].column;
+    if (std::ssize(text) < width) text.resize(static_cast<std::size_t>(width), ' ');
+    pc::Console().Poke(texts[i].column, row, text);
+  }
 }
 
 void DrawNormalPage() {
   const int used = MinutesUsed();
-  WriteAt(2, 1, session.userName + " ");
-  WriteAt(40 - static_cast<int>(session.programName.size() / 2), 1, session.programName);
-  WriteAt(66, 1, Labelled("Time On  : ", used, 3));
-  WriteAt(2, 2, "Security Level: " + std::to_string(session.securityLevel));
-  WriteAt(33, 2, "[HOME] For Help");
   const std::string rate = RateText();
-  WriteAt(55 - static_cast<int>(rate.size() / 2), 2, rate);
-  WriteAt(66, 2, Labelled("Time Left :", session.minutesLeft - MinutesUsed(), 3));
+  WriteRow(1, {{2, session.userName + " "},
+               {40 - static_cast<int>(session.programName.size() / 2), session.programName},
+               {66, Labelled("Time On  : ", used, 3)}});
+  WriteRow(2, {{2, "Security Level: " + std::to_string(session.securityLevel)},
+               {33, "[HOME] For Help"},
+               {55 - static_cast<int>(rate.size() / 2), rate},
+               {66, Labelled("Time Left :", session.minutesLeft - MinutesUsed(), 3)}});
 }
 
 void DrawHelpPage() {
-  WriteAt(2, 1, "[F6] Take 5 Minutes");
-  WriteAt(30, 1, "[ALT]+[D] Drop To DOS");
-  WriteAt(65, 1, "[F9] Quit Door");
-  WriteAt(2, 2, "[F7] Give 5 Minutes");
-  WriteAt(30, 2, "[F10] Chat Mode");
+  WriteRow(1, {{2, "[F6] Take 5 Minutes"}, {30, "[ALT]+[D] Drop To DOS"}, {65, "[F9] Quit Door"}});
+  WriteRow(2, {{2, "[F7] Give 5 Minutes"}, {30, "[F10] Chat Mode"}});
 }
 
 void SetCursorShape(uint16_t shape) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "pc/bios_ticks.h"
+
 namespace pc {
 
 namespace {
@@ -159,15 +161,16 @@ void Machine::WaitIdle() {
 }
 
 uint16_t Machine::TickWord() {
-  // 1,193,180 Hz divided by 65,536: about 18.2 ticks a second, counted from midnight.
-  return static_cast<uint16_t>(MsOfDay() * 1193180 / 65536000);
+  // Counted from midnight.
+  return static_cast<uint16_t>(TicksAfterMs(MsOfDay()));
 }
 
 int64_t Machine::NextTickMs() {
   const int64_t now = NowMs();
   const int64_t dayStart = now - now % kMsPerDay;
-  const int64_t nextTick = (now % kMsPerDay) * 1193180 / 65536000 + 1;
-  return dayStart + (nextTick * 65536000 + 1193179) / 1193180;
+  const int64_t nextTick = TicksAfterMs(now % kMsPerDay) + 1;
+  // The first millisecond that the tick has come by.
+  return dayStart + (nextTick * kTimerCountsPerTick * 1000 + kTimerHz - 1) / kTimerHz;
 }
 
 void Machine::SwapVectors() {

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "pc/bios_ticks.h"
 #include "pc/machine.h"
 #include "pc/uart_registers.h"
 
@@ -58,7 +59,7 @@ class TickBudget {
 
  private:
   std::optional<uint16_t> lastTick_;
-  int remaining_ = kSendBudgetTicks;
+  int remaining_ = pc::kSendBudgetTicks;
 };
 
 bool ClearToSend() {

@@ -7,7 +7,6 @@
 #include "pc/cpu.h"
 
 inline constexpr uint16_t kRingSize = 1024;
-inline constexpr int kSendBudgetTicks = 2160;  // about two minutes of BIOS ticks
 
 // What the door's configuration asks of the port, handed over by ComOpen's caller.
 struct ComOptions {

@@ -56,9 +56,15 @@ std::string AnsiColorSequence(uint8_t attr) {
   return text;
 }
 
+// Through the emulator, as the caller's terminal takes the same sequence.
+void LocalSetColor(int16_t fore, int16_t back) {
+  LocalWrite(AnsiColorSequence(Attribute(fore, back)));
+}
+
 void DoorSetColor(int16_t fore, int16_t back) {
-  // The sysop's screen and the caller get the same sequence: made once.
-  if (session.ansiEnabled) DoorWrite(AnsiColorSequence(Attribute(fore, back)));
+  if (!session.ansiEnabled) return;
+  LocalSetColor(fore, back);
+  if (RemoteSession()) ComSendString(AnsiColorSequence(Attribute(fore, back)));
 }
 
 int16_t DoorForeColor() {

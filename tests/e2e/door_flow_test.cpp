@@ -333,6 +333,24 @@ TEST(SysopTerminal, LocalLogonShowsTheBoardAndServesTheSysopsKeys) {
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
 }
 
+// The status line is drawn over what its rows show: a time left that loses a digit leaves none
+// of its longer form behind.
+TEST(SysopTerminal, TimeLeftThatLosesADigitLeavesNoneBehind) {
+  BoardSetup setup;
+  setup.minutesLeft = 1000;
+  SysopAndCaller both(setup);
+  ASSERT_GE(both.caller, 0);
+  TmuxSession& terminal = *both.terminal;
+  ASSERT_TRUE(both.seen->WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << both.seen->text();
+  ASSERT_TRUE(terminal.WaitForScreen("Time Left :1000")) << terminal.Screen();
+  terminal.Keys("F6");
+  ASSERT_TRUE(terminal.WaitForScreen("Time Left :995")) << terminal.Screen();
+  const std::string screen = terminal.Screen();
+  EXPECT_EQ(screen.find("Time Left :9950"), std::string::npos) << screen;
+  Send(both.caller, "n");
+  EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
+}
+
 // No caller may ever come: the sysop must be able to give up the wait at the terminal.
 TEST(SysopTerminal, F9EndsTheWaitForACaller) {
   ScratchDir dir;

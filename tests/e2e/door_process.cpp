@@ -112,8 +112,8 @@ void ScratchDir::WriteBoard() const {
   Write("scriv.dat", kBoardPosts);
 }
 
-void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel,
-                              int minutesLeft) const {
+void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLevel, int minutesLeft,
+                              bool ansi) const {
   std::vector<std::string> lines = {"COM1:",
                                     std::to_string(rate),
                                     "8",
@@ -133,7 +133,7 @@ void ScratchDir::WriteDoorSys(const std::string& name, int rate, int securityLev
                                     "01/15/95",
                                     std::to_string(minutesLeft * 60),
                                     std::to_string(minutesLeft),
-                                    "GR"};
+                                    ansi ? "GR" : "NG"};
   while (lines.size() < 35)
     lines.push_back("0");
   lines.insert(lines.end(), {"Alias", "00:00", "Y"});

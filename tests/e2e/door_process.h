@@ -33,8 +33,8 @@ class ScratchDir {
   // door.cfg (GAP, drop files here), svcfg.cfg and a post file of two posts.
   void WriteBoard() const;
   // DOOR.SYS for a caller on COM1 at the given rate.
-  void WriteDoorSys(const std::string& name, int rate, int securityLevel,
-                    int minutesLeft = 60) const;
+  void WriteDoorSys(const std::string& name, int rate, int securityLevel, int minutesLeft = 60,
+                    bool ansi = true) const;
 
  private:
   std::filesystem::path path_;

@@ -115,10 +115,11 @@ std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
   return std::nullopt;
 }
 
-SysopAndCaller::SysopAndCaller() : port(FreePort()) {
+SysopAndCaller::SysopAndCaller(const BoardSetup& setup) : port(FreePort()) {
   dir.WriteBoard();
-  dir.WriteDoorSys("Test Caller", 38400, 20);
-  terminal.emplace(dir.path().string(), ListenLineCommand(port), 80, 25);
+  dir.Write("scriv.dat", setup.posts);
+  dir.WriteDoorSys("Test Caller", 38400, 20, setup.minutesLeft, setup.callerHasAnsi);
+  terminal.emplace(dir.path().string(), setup.environment + ListenLineCommand(port), 80, 25);
   caller = ConnectTo(port);
   seen.emplace(caller);
 }

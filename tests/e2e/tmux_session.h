@@ -49,9 +49,17 @@ class TmuxSession {
   std::unique_ptr<ProcessGuard> guard_;
 };
 
+// What the door is given besides the board's usual files.
+struct BoardSetup {
+  int minutesLeft = 60;
+  bool callerHasAnsi = true;
+  std::string posts = kBoardPosts;
+  std::string environment;  // words such as "COMSPEC=/bin/sh " before the door's command
+};
+
 // The board's files, the door at the sysop's terminal and its caller on a listen: line.
 struct SysopAndCaller {
-  SysopAndCaller();
+  explicit SysopAndCaller(const BoardSetup& setup = {});
   ~SysopAndCaller();
   // The sysop opens split-screen chat with F10 once the caller has the post question: a failure
   // with the caller's text when either does not show.

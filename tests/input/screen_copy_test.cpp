@@ -109,6 +109,9 @@ TEST_F(ScreenCopyTest, ReplayWithoutAnsiPaintsCharactersOnly) {
   const std::string sent = peer().TakeReceived();
   EXPECT_EQ(sent.find('\x1B'), std::string::npos);
   EXPECT_EQ(sent[0], '\x0C');
+  // Nothing sends the cursor back to column 3 of row 3: the next text starts a row of its own.
+  EXPECT_TRUE(sent.ends_with(std::string(78, 'y') + " \b\r\n"));
+  EXPECT_EQ(machine.screen.WhereX(), 1);
 }
 
 }  // namespace

@@ -77,10 +77,16 @@ TEST_F(ScreenTakeoverTest, LineModeChatPaintsTheTextBackWithoutColours) {
   host.After(5000, [this] { machine.keyboard.Press(27); });
   EXPECT_EQ(Run([] { ChatMode(); }), std::nullopt);
   const CallerScreen caller(peer().TakeReceived());
+  // The repaint ends on a new line below row 23: the sysop's window scrolls by a row, the
+  // caller's taller screen does not.
   for (int row = 1; row <= 22; ++row) {
-    EXPECT_EQ(Row(row), before.RowText(row)) << row;
+    EXPECT_EQ(Row(row), before.RowText(row + 1)) << row;
     EXPECT_EQ(caller.RowText(row), before.RowText(row)) << row;
   }
+  EXPECT_EQ(machine.screen.WhereX(), 1);
+  EXPECT_EQ(machine.screen.WhereY(), 23);
+  EXPECT_EQ(caller.CursorColumn(), 1);
+  EXPECT_EQ(caller.CursorRow(), 24);
 }
 
 }  // namespace

@@ -56,6 +56,24 @@ TEST_F(StatusLineTest, NegativeTimeLeftIsRightAligned) {
   EXPECT_EQ(Columns(25, 77, 79), " -5");
 }
 
+// The page is drawn over what its rows show: a number that lost a character leaves none of its
+// longer form behind.
+TEST_F(StatusLineTest, ANumberThatShrankLeavesNothingBehind) {
+  struct Shrink {
+    int16_t before, after;
+    const char* shown;  // columns 66-80 of the second row
+  };
+  for (const Shrink& c :
+       {Shrink{1000, 995, "Time Left :995 "}, Shrink{-100, -95, "Time Left :-95 "},
+        Shrink{10000, 5, "Time Left :  5 "}}) {
+    session.minutesLeft = c.before;
+    StatusLine(true);
+    session.minutesLeft = c.after;
+    StatusLine(false);
+    EXPECT_EQ(Columns(25, 66, 80), c.shown) << c.before << " to " << c.after;
+  }
+}
+
 TEST_F(StatusLineTest, HelpPageThenNormalPageLeavesNoTrace) {
   session.statusHelpShown = true;
   StatusLine(true);
@@ -122,7 +140,7 @@ TEST_F(StatusLineTest, WideNumbersAndLongNamesStayOnTheirRows) {
   EXPECT_EQ(Columns(25, 66, 80), "Time Left :9999");
   EXPECT_EQ(Columns(25, 2, 17), "Security Level: ");
   EXPECT_EQ(Columns(24, 2, 33), std::string(32, 'N'));
-  EXPECT_EQ(Columns(24, 80, 80), "N") << "cut at column 80, the later texts written over it";
+  EXPECT_EQ(Columns(24, 80, 80), " ") << "cut at column 80, the later texts written over it";
 }
 
 }  // namespace

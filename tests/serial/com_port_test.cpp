@@ -35,7 +35,8 @@ class ComPortTest : public DoorTest {
       bytes.push_back(static_cast<char>(ComReadChar()));
     return bytes;
   }
-  int64_t Ticks(int count) { return count * 65536000LL / 1193180; }
+  // A byte's budget: 2160 BIOS ticks of 65,536 / 1,193,180 seconds, about 119 seconds.
+  static constexpr int64_t kSendBudgetMs = 118'639;
 };
 
 TEST_F(ComPortTest, OpenStandardComTwoProgramsUartAndFirstController) {
@@ -292,9 +293,14 @@ TEST_F(ComPortTest, AnyOtherByteEndsTheXoffPauseAndIsStored) {
   ComOpen(1);
   peer().Send("\x13");
   Deliver();
+  const int64_t start = host.now;
   host.After(2000, [&] { peer().Send("A"); });
   ComSendChar('x');
   EXPECT_EQ(peer().received, "x");
+  EXPECT_GE(host.now - start, 2000);
+  EXPECT_LT(host.now - start, 2200) << "the pause ended with the byte, not with the budget";
+  EXPECT_FALSE(com.xoffReceived);
+  EXPECT_FALSE(com.xoffIgnored);
   EXPECT_EQ(DrainRing(), "A");
 }
 
@@ -306,7 +312,7 @@ TEST_F(ComPortTest, XoffWithoutXonResumesWhenTheBudgetIsSpent) {
   ComSendChar('x');
   EXPECT_EQ(peer().received, "x");
   EXPECT_FALSE(com.xoffReceived);
-  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 100);
+  EXPECT_NEAR(host.now - start, kSendBudgetMs, 100);
 }
 
 // A caller on a line that takes a millisecond a byte, who may answer each byte with an XOFF.
@@ -377,13 +383,13 @@ TEST_F(TimedLineTest, XoffAfterEveryByteHoldsASendForOneBudgetUntilTheNextKeyWai
   const int64_t start = host.now;
   SendText(116);
   EXPECT_EQ(line.received.size(), 116u);
-  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 500);
+  EXPECT_NEAR(host.now - start, kSendBudgetMs, 500);
   // A wait for a key: the caller's XOFF holds output again.
   machine.keyboard.Press('k');
   Run([] { DoorReadKey(); });
   const int64_t waited = host.now;
   ComSendChar('x');
-  EXPECT_NEAR(host.now - waited, Ticks(kSendBudgetTicks), 500);
+  EXPECT_NEAR(host.now - waited, kSendBudgetMs, 500);
 }
 
 TEST_F(ComPortTest, XoffPauseEndsWhenCarrierDrops) {
@@ -402,7 +408,7 @@ TEST_F(ComPortTest, CtsHeldLowDropsEachByteAfterItsBudget) {
   const int64_t start = host.now;
   ComSendChar('x');
   EXPECT_EQ(peer().received, "");
-  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 100);
+  EXPECT_NEAR(host.now - start, kSendBudgetMs, 100);
   // The next byte starts with a fresh budget and goes once CTS rises.
   host.After(1000, [&] { peer().clearToSend = true; });
   ComSendChar('y');
@@ -417,7 +423,7 @@ TEST_F(ComPortTest, AKeyWaitingDoesNotStopTheBudget) {
   const int64_t start = host.now;
   ComSendChar('x');
   EXPECT_EQ(peer().received, "");
-  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 100);
+  EXPECT_NEAR(host.now - start, kSendBudgetMs, 100);
   EXPECT_TRUE(machine.keyboard.HasKey());
 }
 
@@ -426,10 +432,10 @@ TEST_F(ComPortTest, CtsAndTransmitterWaitsShareOneBudget) {
   peer().clearToSend = false;
   peer().transmitterReady = false;
   const int64_t start = host.now;
-  host.After(Ticks(2000), [&] { peer().clearToSend = true; });
+  host.After(100'000, [&] { peer().clearToSend = true; });
   ComSendChar('x');
   EXPECT_EQ(peer().received, "");
-  EXPECT_NEAR(host.now - start, Ticks(kSendBudgetTicks), 100);
+  EXPECT_NEAR(host.now - start, kSendBudgetMs, 100);
 }
 
 TEST_F(ComPortTest, SendRaisesModemLinesBeforeEachByte) {

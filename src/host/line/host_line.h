@@ -16,6 +16,7 @@
 #include "host/line/rlogin_window_filter.h"
 #include "host/line/telnet_codec.h"
 #include "host/system/host_wait.h"
+#include "pc/bios_ticks.h"
 #include "pc/serial_line.h"
 
 namespace host {
@@ -23,8 +24,8 @@ namespace host {
 class HostLine : public pc::SerialLine {
  public:
   static constexpr std::size_t kGatherLimit = 4096;
-  // The driver's send budget, 2160 BIOS ticks.
-  static constexpr int64_t kFullLineLimitMs = 2160LL * 65'536'000 / 1'193'180;
+  // The driver's send budget: a line full for as long has lost its caller.
+  static constexpr int64_t kFullLineLimitMs = pc::MsOfTicks(pc::kSendBudgetTicks);
 
   HostLine(LineForm form, std::string variable, const OpenContext& context);
   ~HostLine() override;
@@ -95,7 +96,8 @@ class HostLine : public pc::SerialLine {
   void Gather(const char* bytes, std::size_t size);
   void GatherReply(const char* bytes, std::size_t size);
   void FlushAtGatherLimit();
-  // True while the line takes more output; false once it has been full too long.
+  // True while the line takes no more output and its caller still counts as there; false once
+  // it takes more, or once it has been full for the send budget and its caller is lost.
   bool Full();
   void ReadMore();
   bool ReadOnce();  // false when the line has nothing more now

@@ -44,6 +44,10 @@ void WaitForInput(HostLine& line) {
   line.Serve(set);
 }
 
+// How long a line may stay full before its caller counts as gone: the driver's send budget of
+// 2160 BIOS ticks, the two minutes a byte may wait.
+constexpr int64_t kSendBudgetMs = 118'639;
+
 void Send(HostLine& line, const std::string& bytes) {
   for (unsigned char byte : bytes)
     line.Transmit(byte);
@@ -239,7 +243,7 @@ TEST_F(SocketLine, StuckCallerHoldsTheTransmitterInsteadOfLosingBytes) {
 TEST_F(SocketLine, CallerWhoStaysFullForTheSendBudgetIsLostCarrier) {
   line_->Open();
   FillTheLine();
-  host_.now += HostLine::kFullLineLimitMs - 1;
+  host_.now += kSendBudgetMs - 1;
   EXPECT_FALSE(line_->TransmitterReady());
   EXPECT_TRUE(line_->Carrier());
   host_.now += 1;
@@ -250,11 +254,11 @@ TEST_F(SocketLine, CallerWhoStaysFullForTheSendBudgetIsLostCarrier) {
 TEST_F(SocketLine, CallerWhoReadsSlowlyKeepsTheLine) {
   line_->Open();
   FillTheLine();
-  host_.now += HostLine::kFullLineLimitMs - 1;
+  host_.now += kSendBudgetMs - 1;
   ReadAvailable(caller());
   line_->Flush();
   FillTheLine();
-  host_.now += HostLine::kFullLineLimitMs - 1;
+  host_.now += kSendBudgetMs - 1;
   EXPECT_FALSE(line_->TransmitterReady());
   EXPECT_TRUE(line_->Carrier());
 }
@@ -330,7 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"CallerFullForTheSendBudget",
                    [](UartOnSocketLine& t) {
                      t.FillTheLine();
-                     t.Wait(HostLine::kFullLineLimitMs);
+                     t.Wait(kSendBudgetMs);
                      t.TransmitterEmpty();  // the byte the driver gives up on
                    },
                    false, true},

@@ -22,6 +22,21 @@ TEST(OutputQueueTest, WhatTheLineTookIsNotHeldWhileTheQueueNeverEmpties) {
   EXPECT_LE(queue.footprint(), 2 * OutputQueue::kBound);
 }
 
+// A line holds 64 KiB for a caller who does not read; what comes beyond is dropped, a text of
+// several bytes whole.
+TEST(OutputQueueTest, HoldsSixtyFourKiBAndDropsWhatWouldGoBeyond) {
+  OutputQueue queue;
+  for (int i = 0; i < 70'000; ++i)
+    queue.Add('x');
+  EXPECT_EQ(queue.size(), 65'536u);
+  queue.Consume(10);
+  const std::string text(11, 'y');
+  queue.Add(text.data(), text.size());
+  EXPECT_EQ(queue.size(), 65'526u);
+  queue.Add(text.data(), 10);
+  EXPECT_EQ(queue.size(), 65'536u);
+}
+
 // A reply that still waits when the bytes before it are let go is still known: a repeated
 // request gets no second answer, and one that comes after the answer went out gets its own.
 TEST(OutputQueueTest, AReplyWaitingWhileOlderBytesAreLetGoIsQueuedOnce) {
