@@ -264,7 +264,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {"Posts: scriv.dat does not open",
                    "A run would start, but a post would end it "
                    "with exit code 105."}},
-        CheckCase{"NoConfigNamed", {"--check"}, {}, {}, 1, {"Usage: scrivlet --check CONFIG"}}),
+        CheckCase{"NoConfigNamed",
+                  {"--check"},
+                  {},
+                  {},
+                  1,
+                  {"Usage: scrivlet --check [--rlogin [SERVER OPTIONS]] CONFIG"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -205,6 +205,18 @@ TEST_F(RloginCaller, ASecretFileOthersMayReadIsRefused) {
   EXPECT_NE(Errors().find("chmod 600"), std::string::npos);
 }
 
+TEST_F(RloginCaller, TheCheckSaysWhatTheServerGivesEveryCaller) {
+  dir.Write("svcfg.cfg", "20\r\n9\r\n10\r\n12\r\n11\r\n20\r\n");
+  const std::string in = "cd '" + dir.path().string() + "' && '" SCRIVLET_BINARY "' --check ";
+  const std::string plain = CommandOutput(in + "door.cfg");
+  EXPECT_NE(plain.find("RLogin server: level 10, 60 minutes, node 1"), std::string::npos) << plain;
+  EXPECT_NE(plain.find("mayNotPost      yes"), std::string::npos) << plain;
+  const std::string given = CommandOutput(in + "--rlogin --level 30 --node 4 door.cfg");
+  EXPECT_NE(given.find("RLogin server: level 30, 60 minutes, node 4"), std::string::npos) << given;
+  EXPECT_NE(given.find("mayNotPost      no"), std::string::npos) << given;
+  EXPECT_NE(given.find("A run would start."), std::string::npos) << given;
+}
+
 // The real client of a board on the far side, and the door started for each connection as a
 // socket unit with Accept=yes starts it (the connection on standard input and output).
 TEST(RloginClient, PostsThroughTheDoorStartedForItsConnection) {

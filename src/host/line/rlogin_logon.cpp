@@ -77,6 +77,15 @@ void ReadTerminalField(const std::string& field, pc::LineLogon& logon) {
 
 }  // namespace
 
+pc::LineLogon ServersCaller(const RloginSettings& settings) {
+  pc::LineLogon logon;
+  logon.securityLevel = settings.securityLevel;
+  logon.minutesLeft = settings.minutesLeft;
+  logon.nodeNumber = settings.nodeNumber;
+  logon.rate = kRateWithoutOne;
+  return logon;
+}
+
 RloginVerdict JudgeRloginHandshake(const RloginHandshake& handshake,
                                    const RloginSettings& settings) {
   const std::string& given = settings.swapUsers ? handshake.serverUser : handshake.clientUser;
@@ -92,12 +101,9 @@ RloginVerdict JudgeRloginHandshake(const RloginHandshake& handshake,
     verdict.refusal = "No user name was given.";
     return verdict;
   }
-  pc::LineLogon logon;
+  pc::LineLogon logon = ServersCaller(settings);
   logon.userName = name;
   logon.userLocation = verdict.boardTag;
-  logon.securityLevel = settings.securityLevel;
-  logon.minutesLeft = settings.minutesLeft;
-  logon.nodeNumber = settings.nodeNumber;
   ReadTerminalField(handshake.terminal, logon);
   verdict.logon = logon;
   return verdict;

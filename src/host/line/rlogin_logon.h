@@ -31,6 +31,9 @@ struct RloginVerdict {
   std::string boardTag;
 };
 
+// The caller as the server's settings make every caller, before the handshake names them.
+pc::LineLogon ServersCaller(const RloginSettings& settings);
+
 RloginVerdict JudgeRloginHandshake(const RloginHandshake& handshake,
                                    const RloginSettings& settings);
 

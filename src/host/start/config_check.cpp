@@ -13,6 +13,7 @@
 #include "host/line/line_handover.h"
 #include "host/start/board_check.h"
 #include "host/start/host_setup.h"
+#include "host/start/rlogin_options.h"
 #include "host/system/file_content.h"
 #include "host/system/print.h"
 #include "host/system/wall_clock.h"
@@ -43,6 +44,25 @@ class CheckHost : public pc::Host {
   WallClock clock_;
 };
 
+// For board type RLOGIN: the caller a run would take from the handshake, as the server's
+// settings make every caller; the handshake's own fields are the caller's to send.
+class HandshakeStandIn : public pc::SerialLine {
+ public:
+  explicit HandshakeStandIn(const RloginSettings& settings) : settings_(settings) {}
+  bool Receive(uint8_t& /*byte*/) override { return false; }
+  void Transmit(uint8_t /*byte*/) override {}
+  bool Carrier() override { return true; }
+  bool ClearToSend() override { return true; }
+  std::optional<pc::LineLogon> TakeLogon() override {
+    pc::LineLogon logon = ServersCaller(settings_);
+    logon.userName = "(the name the handshake gives)";
+    return logon;
+  }
+
+ private:
+  RloginSettings settings_;
+};
+
 // The exit codes of a run whose line does not open, and of a post that cannot be saved.
 constexpr int kLineFailureExitCode = 1;
 constexpr int kPostFailureExitCode = dos_error::kNotOpenForOutput;
@@ -54,8 +74,10 @@ struct RunReading {
   std::optional<int> endCode;  // of the run that the files end
 };
 
-RunReading ReadAsARunWould(const std::string& configName, CheckHost& checkHost) {
+RunReading ReadAsARunWould(const std::string& configName, CheckHost& checkHost,
+                           pc::SerialLine* com1) {
   pc::Machine machine(checkHost);
+  machine.ConnectCom(1, com1);
   machine.dos.commandLine = {configName};
   machine.dos.environment = DoorEnvironment();
   pc::Machine::MakeCurrent(&machine);
@@ -102,6 +124,16 @@ std::string Quoted(const std::string& text) {
 
 std::string YesNo(bool value) {
   return value ? "yes" : "no";
+}
+
+std::string ServerSettingsLine(const RloginSettings& settings) {
+  std::string secrets = settings.secret ? "one for every board" : "none for every board";
+  for (const auto& [tag, secret] : settings.secretsByTag)
+    secrets += ", [" + tag + "]";
+  return "RLogin server: level " + std::to_string(settings.securityLevel) + ", " +
+         std::to_string(settings.minutesLeft) + " minutes, node " +
+         std::to_string(settings.nodeNumber) + ", secrets: " + secrets +
+         ", users swapped: " + YesNo(settings.swapUsers) + "\n";
 }
 
 using Fields = std::vector<std::pair<const char*, std::string>>;
@@ -275,15 +307,31 @@ bool AsksForCheck(const std::vector<std::string>& words) {
   return !words.empty() && words[0] == "--check";
 }
 
+// --check CONFIG, or --check --rlogin [SERVER OPTIONS] CONFIG for a door server's settings.
 int RunCheck(const std::vector<std::string>& words) {
-  if (words.size() != 2) {
-    Print("Usage: scrivlet --check CONFIG\n");
+  const bool serverOptions = words.size() >= 2 && words[1] == "--rlogin";
+  if (words.size() != 2 && !serverOptions) {
+    Print("Usage: scrivlet --check [--rlogin [SERVER OPTIONS]] CONFIG\n");
     return kWouldEnd;
   }
-  const HostSetup setup = ReadHostSetup({words[1]});
+  RloginOptions rlogin;
+  if (serverOptions) {
+    rlogin = ParseRloginOptions({words.begin() + 1, words.end()});
+    if (!rlogin.error.empty()) {
+      Print("Error: " + rlogin.error + "\n");
+      return kWouldEnd;
+    }
+  } else {
+    rlogin.configPath = words[1];
+  }
+  const std::string& config = rlogin.configPath;
+  const bool rloginBoard = NamesRloginBoard(config);
+  const HostSetup setup = ReadHostSetup({config});
   CheckHost checkHost;
-  const RunReading reading = ReadAsARunWould(words[1], checkHost);
-  std::string out = "Configuration: " + words[1] + "\n";
+  HandshakeStandIn standIn(rlogin.settings);
+  const RunReading reading = ReadAsARunWould(config, checkHost, rloginBoard ? &standIn : nullptr);
+  std::string out = "Configuration: " + config + "\n";
+  if (rloginBoard) out += ServerSettingsLine(rlogin.settings);
   if (!boardTypeChosen.keyword.empty()) {
     out += "Board type: " + boardTypeChosen.keyword + "\n";
     for (const std::string& name : DropFilesFound())

@@ -95,17 +95,23 @@ std::string ReadSettingsFile(const std::string& path, RloginOptions& options) {
   return "";
 }
 
+std::string BoardTypeLine(const std::string& path) {
+  const std::string content = FileContent(path);
+  return content.substr(0, content.find_first_of("\r\n"));
+}
+
 // The door reads the file itself and says what is wrong with it; only another board type is
 // refused here, whose drop file would take the handshake for the caller's keys.
 std::string RloginConfigProblem(const std::string& path) {
-  const std::string content = FileContent(path);
-  if (content.empty()) return "";
-  const std::string boardType = content.substr(0, content.find_first_of("\r\n"));
-  if (LowerCase(boardType) == "rlogin") return "";
-  return path + " names board type '" + boardType + "'; --rlogin needs RLOGIN on line 1";
+  if (FileContent(path).empty() || NamesRloginBoard(path)) return "";
+  return path + " names board type '" + BoardTypeLine(path) + "'; --rlogin needs RLOGIN on line 1";
 }
 
 }  // namespace
+
+bool NamesRloginBoard(const std::string& configPath) {
+  return LowerCase(BoardTypeLine(configPath)) == "rlogin";
+}
 
 bool AsksForRlogin(const std::vector<std::string>& words) {
   return !words.empty() && words[0] == kOption;

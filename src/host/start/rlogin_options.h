@@ -23,6 +23,8 @@ struct RloginOptions {
 };
 
 bool AsksForRlogin(const std::vector<std::string>& words);
+// Whether the configuration's line 1 is the board type RLOGIN.
+bool NamesRloginBoard(const std::string& configPath);
 RloginOptions ParseRloginOptions(const std::vector<std::string>& words);
 
 // A secret file: a line that starts with "#" is a comment; any other line is the secret of
