@@ -1,21 +1,18 @@
 #include "host/program_runner.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 
+#include "host/child_watch.h"
 #include "host/host_wait.h"
 #include "host/signals.h"
 
 namespace host {
 
 namespace {
-
-constexpr int kPollMs = 50;
 
 // A background group that sets the terminal's foreground is stopped by SIGTTOU unless it
 // ignores it.
@@ -47,39 +44,13 @@ bool DoorHasTheTerminal() {
   _exit(127);
 }
 
-// True once the child has been reaped.
-bool Reaped(pid_t child) {
-  int status = 0;
-  pid_t got;
-  do {
-    got = waitpid(child, &status, WNOHANG);
-  } while (got < 0 && errno == EINTR);
-  return got == child || (got < 0 && errno == ECHILD);
-}
-
-// Returns early when a signal arrives.
-void Sleep(int timeoutMs) {
-  WaitSet nothing;
-  WaitOnce(nothing, timeoutMs);
-}
-
-bool ReapedWithin(pid_t child, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!Reaped(child)) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    Sleep(kPollMs);
-  }
-  return true;
-}
-
 // SIGHUP as a terminal's hang-up would send it, then SIGKILL for a group that stays.
-void EndGroup(pid_t child) {
-  killpg(child, SIGHUP);
-  killpg(child, SIGCONT);
-  if (ReapedWithin(child, kStopGraceMs)) return;
-  killpg(child, SIGKILL);
-  while (!Reaped(child))
-    Sleep(kPollMs);
+void EndGroup(ChildWatch& watch) {
+  killpg(watch.child(), SIGHUP);
+  killpg(watch.child(), SIGCONT);
+  if (watch.EndsWithin(kStopGraceMs)) return;
+  killpg(watch.child(), SIGKILL);
+  watch.EndsWithin(-1);
 }
 
 // The child's start: true when exec worked (the pipe closed without a report).
@@ -107,16 +78,19 @@ RunOutcome RunAndWait(const std::string& path) {
     return RunOutcome::kNotStarted;
   }
   setpgid(child, child);
+  ChildWatch watch(child);
   RunOutcome outcome = Started(report[0]) ? RunOutcome::kEnded : RunOutcome::kNotStarted;
   close(report[0]);
-  for (;;) {
-    if (Reaped(child)) break;
+  // Each wake-up is the child's end or a signal.
+  while (!watch.Ended()) {
     if (EndingSignalPending()) {
-      EndGroup(child);
+      EndGroup(watch);
       outcome = RunOutcome::kStopped;
       break;
     }
-    Sleep(kPollMs);
+    WaitSet set;
+    watch.AddWait(set);
+    WaitOnce(set, -1);
   }
   if (takeTerminal) GiveTerminal(getpgrp());
   return outcome;

@@ -1,6 +1,17 @@
 #include "host/program_runner.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
 
 #include "e2e/door_process.h"
 
@@ -30,6 +41,78 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramStart,
                                            ProgramCase{"ADirectory", "/tmp", false},
                                            ProgramCase{"NotExecutable", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The system call a thread of this process is blocked in, as /proc tells it: its number and
+// first three arguments; nullopt while the thread runs.
+struct BlockedCall {
+  long number;
+  unsigned long arguments[3];
+};
+
+std::optional<BlockedCall> CallOfThread(pid_t thread) {
+  std::ifstream file("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  std::string first;
+  if (!(file >> first) || first == "running") return std::nullopt;
+  BlockedCall call{std::stol(first), {}};
+  for (unsigned long& argument : call.arguments) {
+    std::string word;
+    file >> word;
+    argument = std::stoul(word, nullptr, 16);
+  }
+  return call;
+}
+
+bool IsPoll(const BlockedCall& call) {
+#ifdef SYS_poll
+  if (call.number == SYS_poll) return true;
+#endif
+  return call.number == SYS_ppoll;
+}
+
+// poll's timeout is its third argument, an int; ppoll's a pointer, null for none.
+bool WaitsWithoutTimeout(const BlockedCall& call) {
+#ifdef SYS_poll
+  if (call.number == SYS_poll) return static_cast<int>(call.arguments[2]) == -1;
+#endif
+  return call.arguments[2] == 0;
+}
+
+// The wait of the thread once it blocks in one; nullopt when it never does.
+std::optional<BlockedCall> ItsWait(pid_t thread) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < giveUp) {
+    if (const std::optional<BlockedCall> call = CallOfThread(thread); call && IsPoll(*call))
+      return call;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return std::nullopt;
+}
+
+// A door that waits for its shell wakes for nothing until the shell ends.
+TEST(ProgramRun, WaitsForTheProgramWithoutATimer) {
+  e2e::ScratchDir dir;
+  const std::string gate = (dir.path() / "gate").string();
+  ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+  dir.Write("program", "#!/bin/sh\nread word < " + gate + "\n");
+  std::filesystem::permissions(dir.path() / "program", std::filesystem::perms::owner_all);
+  std::atomic<pid_t> runner{0};
+  RunOutcome outcome = RunOutcome::kNotStarted;
+  std::thread run([&] {
+    runner = static_cast<pid_t>(syscall(SYS_gettid));
+    outcome = RunAndWait((dir.path() / "program").string());
+  });
+  while (runner == 0)
+    std::this_thread::yield();
+  const std::optional<BlockedCall> wait = ItsWait(runner);
+  // Opening the gate waits for the program to read it; the line then ends it.
+  const int opened = open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+  [[maybe_unused]] const ssize_t written = write(opened, "go\n", 3);
+  close(opened);
+  run.join();
+  ASSERT_TRUE(wait.has_value());
+  EXPECT_TRUE(WaitsWithoutTimeout(*wait));
+  EXPECT_EQ(outcome, RunOutcome::kEnded);
+}
 
 }  // namespace
 }  // namespace host

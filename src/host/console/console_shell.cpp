@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "host/child_watch.h"
 #include "host/host_wait.h"
 #include "host/steady_time.h"
 
@@ -49,18 +50,12 @@ void SetSize(int master, ConsoleSize size) {
 
 // The shell's end; a shell still there after the hang-up is killed.
 int WaitForShell(pid_t child) {
-  int status = 0;
-  const int64_t until = host::SteadyMs() + kHangupGraceMs;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (host::SteadyMs() > until) {
-      kill(-child, SIGKILL);
-      waitpid(child, &status, 0);
-      break;
-    }
-    host::WaitSet nothing;
-    host::WaitOnce(nothing, 10);
+  host::ChildWatch watch(child);
+  if (!watch.EndsWithin(kHangupGraceMs)) {
+    kill(-child, SIGKILL);
+    watch.EndsWithin(-1);
   }
-  return status;
+  return watch.status();
 }
 
 class Relay {
