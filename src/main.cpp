@@ -14,6 +14,7 @@
 #include "host/linux_host.h"
 #include "host/print.h"
 #include "host/session_end_line.h"
+#include "host/trace.h"
 #include "host/usage.h"
 #include "input/session_clock.h"
 #include "pc/machine.h"
@@ -70,6 +71,10 @@ int main(int argc, char** argv) {
   if (!setup.error.empty()) {
     host::PrintProblem(setup.error);
     return setup.exitCode;
+  }
+  if (const std::string problem = host::StartTrace(); !problem.empty()) {
+    host::PrintProblem(problem);
+    return 1;
   }
 
   host::LinuxHost linuxHost(setup.localLogon);

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "host/signals.h"
 #include "host/steady_time.h"
+#include "host/trace.h"
 
 namespace host {
 
@@ -20,6 +22,14 @@ int OpenPidfd(pid_t child) {
 #else
   return -1;
 #endif
+}
+
+void TraceEnd(pid_t child, int status) {
+  if (WIFEXITED(status))
+    Trace("child ", child, " ended: exit code ", WEXITSTATUS(status));
+  else
+    Trace("child ", child, " ended by signal ", WTERMSIG(status), " (", strsignal(WTERMSIG(status)),
+          ")");
 }
 
 }  // namespace
@@ -39,6 +49,7 @@ bool ChildWatch::Ended() {
   do {
     got = waitpid(child_, &status_, WNOHANG);
   } while (got < 0 && errno == EINTR);
+  if (got == child_ && tracing) TraceEnd(child_, status_);
   ended_ = got == child_ || (got < 0 && errno == ECHILD);
   return ended_;
 }

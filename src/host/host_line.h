@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/caller_charset.h"
@@ -82,7 +83,8 @@ class HostLine : public pc::SerialLine {
 
   // Each tells the UART that the modem lines may read otherwise now.
   void Enter(State state);
-  void LoseCaller();
+  // error: the errno of a failed read or write, else 0.
+  void LoseCaller(std::string_view why, int error);
   void Activate(std::unique_ptr<LineDevice> device);
   void NoteWhatTheWaitSaw(const WaitSet& set);
   void OpenDevice();
@@ -103,6 +105,7 @@ class HostLine : public pc::SerialLine {
 
   LineForm form_;
   std::string variable_;
+  std::string portName_;  // COM1 for SCRIVLET_COM1: the trace's name of the line
   const OpenContext& context_;
   State state_ = State::kClosed;
   std::unique_ptr<LineDevice> device_;

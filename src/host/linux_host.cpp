@@ -12,6 +12,7 @@
 #include "host/program_runner.h"
 #include "host/signals.h"
 #include "host/terminal_type.h"
+#include "host/trace.h"
 
 namespace host {
 
@@ -289,6 +290,7 @@ void LinuxHost::Finish(int exitCode) {
   if (machine_) consoles_.Finish(*machine_, CursorHidden(), exitCode);
   for (HostLine* line : lines_)
     line->Finish(kExitFlushMs);
+  Trace("door ends: exit code ", exitCode);
   if (!machine_ || !SysopSeesScreen()) return;
   Draw(true);
   terminal_.Stop(machine_->screen);

@@ -5,10 +5,12 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "host/child_watch.h"
 #include "host/host_wait.h"
 #include "host/signals.h"
+#include "host/trace.h"
 
 namespace host {
 
@@ -46,21 +48,24 @@ bool DoorHasTheTerminal() {
 
 // SIGHUP as a terminal's hang-up would send it, then SIGKILL for a group that stays.
 void EndGroup(ChildWatch& watch) {
+  Trace("child ", watch.child(), ": SIGHUP to its group, the door is asked to end");
   killpg(watch.child(), SIGHUP);
   killpg(watch.child(), SIGCONT);
   if (watch.EndsWithin(kStopGraceMs)) return;
+  Trace("child ", watch.child(), ": SIGKILL to its group, still there ", kStopGraceMs,
+        " ms after SIGHUP");
   killpg(watch.child(), SIGKILL);
   watch.EndsWithin(-1);
 }
 
-// The child's start: true when exec worked (the pipe closed without a report).
-bool Started(int reportFd) {
+// The child's start: 0 when exec worked (the pipe closed without a report), else its errno.
+int ExecError(int reportFd) {
   int error = 0;
   ssize_t got;
   do {
     got = read(reportFd, &error, sizeof error);
   } while (got < 0 && errno == EINTR);
-  return got <= 0;
+  return got > 0 ? error : 0;
 }
 
 }  // namespace
@@ -79,8 +84,11 @@ RunOutcome RunAndWait(const std::string& path) {
   }
   setpgid(child, child);
   ChildWatch watch(child);
-  RunOutcome outcome = Started(report[0]) ? RunOutcome::kEnded : RunOutcome::kNotStarted;
+  Trace("child ", child, " started: ", path);
+  const int execError = ExecError(report[0]);
   close(report[0]);
+  if (execError != 0) Trace("child ", child, " cannot run ", path, ": ", std::strerror(execError));
+  RunOutcome outcome = execError == 0 ? RunOutcome::kEnded : RunOutcome::kNotStarted;
   // Each wake-up is the child's end or a signal.
   while (!watch.Ended()) {
     if (EndingSignalPending()) {

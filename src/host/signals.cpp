@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "host/trace.h"
+
 namespace host {
 
 namespace {
@@ -88,12 +90,14 @@ void DrainWakeUps() {
 int TakeTerminateRequest() {
   const int signal = terminateSignal;
   terminateSignal = 0;
+  if (signal != 0) Trace("signal ", signal == SIGINT ? "SIGINT" : "SIGTERM");
   return signal;
 }
 
 bool TakeHangup() {
   if (!hangupSeen) return false;
   hangupSeen = 0;
+  Trace("signal SIGHUP");
   return true;
 }
 

@@ -71,7 +71,8 @@ bool TakeLimitsAndUser(const DoorOptions& options) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   for (int number = 1; number <= 4; ++number)
     unsetenv(("SCRIVLET_COM" + std::to_string(number)).c_str());
-  unsetenv("SCRIVLET_CHARSET");
+  for (const char* variable : {"SCRIVLET_CHARSET", "SCRIVLET_TRACE", "SCRIVLET_TRACE_TEXT"})
+    unsetenv(variable);
   for (const auto& [name, value] : options.environment)
     setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> argv = {const_cast<char*>(SCRIVLET_BINARY)};

@@ -14,6 +14,7 @@
 #include "host/child_watch.h"
 #include "host/host_wait.h"
 #include "host/steady_time.h"
+#include "host/trace.h"
 
 namespace console {
 
@@ -52,6 +53,7 @@ void SetSize(int master, ConsoleSize size) {
 int WaitForShell(pid_t child) {
   host::ChildWatch watch(child);
   if (!watch.EndsWithin(kHangupGraceMs)) {
+    host::Trace("child ", child, ": SIGKILL, still there ", kHangupGraceMs, " ms after SIGHUP");
     kill(-child, SIGKILL);
     watch.EndsWithin(-1);
   }
@@ -167,11 +169,13 @@ ShellEnd RunShellForConsole(const std::string& path, ConsoleLink link, int stall
     close(master);
     return {};
   }
+  host::Trace("child ", child, " started on a console's terminal: ", path);
   link.out += Encode(Message::kShellBegins, "");
   ShellEnd end;
   end.consoleGone = Relay(master, link, stallLimitMs).Run();
   // Closing the terminal hangs the shell up when the console went first.
   close(master);
+  host::Trace("child ", child, ": SIGHUP, its terminal is closed");
   kill(-child, SIGHUP);
   const int status = WaitForShell(child);
   end.ran = !(WIFEXITED(status) && WEXITSTATUS(status) == kExitCannotRun);

@@ -1,0 +1,135 @@
+// The sysop's trace: what the host saw of a telnet caller who hung up, with the caller's text
+// only when asked for, and a trace that cannot be written as the sysop's error.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <vector>
+
+#include "e2e/board_steps.h"
+#include "e2e/door_process.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::string_literals;
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// Each event in order, each on a line of its own after the time and the door's process id.
+void ExpectEventsInOrder(const std::string& trace, int pid,
+                         const std::vector<std::string>& events) {
+  const std::regex stamp("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z " +
+                         std::to_string(pid) + " .+");
+  const std::vector<std::string> lines = LinesOf(trace);
+  for (const std::string& line : lines)
+    EXPECT_TRUE(std::regex_match(line, stamp)) << line;
+  auto from = lines.begin();
+  for (const std::string& event : events) {
+    from = std::find_if(from, lines.end(), [&event](const std::string& line) {
+      return line.find(event) != std::string::npos;
+    });
+    ASSERT_NE(from, lines.end()) << "no \"" << event << "\" in order in\n" << trace;
+  }
+}
+
+struct TraceCase {
+  const char* name;
+  std::map<std::string, std::string> environment;
+  bool callerTextTraced;
+};
+
+void PrintTo(const TraceCase& traceCase, std::ostream* out) {
+  *out << traceCase.name;
+}
+
+class TracedCaller : public RemoteCaller, public ::testing::WithParamInterface<TraceCase> {};
+
+TEST_P(TracedCaller, WhoHangsUpLeavesTheEventsOfTheCall) {
+  const int port = FreePort();
+  const std::string trace = (dir.path() / "trace.log").string();
+  options.environment = GetParam().environment;
+  options.environment["SCRIVLET_TRACE"] = trace;
+  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port) + "+telnet";
+  auto door = Start();
+  const int caller = ConnectTo(port);
+  ASSERT_GE(caller, 0);
+  Transcript seen(caller);
+  ASSERT_TRUE(seen.WaitFor("\xFF\xFB\x01"s, kStepMs));  // WILL ECHO
+  // The caller's client answers, offers a window size the door refuses, and sends it anyway.
+  Send(caller, "\xFF\xFD\x01\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"s);
+  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  // Gone with the door's output unread, the caller's end may reset the connection: either way the
+  // trace tells how the line went.
+  door->WhileStopped([caller] {
+    Send(caller, "yHalf a li");
+    close(caller);
+  });
+  EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
+  const std::string traced = dir.Read("trace.log");
+  ExpectEventsInOrder(
+      traced, door->pid(),
+      {"trace begins", "COM1 waits for a caller on 127.0.0.1 port " + std::to_string(port),
+       "COM1 caller from 127.0.0.1 port ", "telnet sent WILL ECHO", "telnet received DO ECHO",
+       "telnet received WILL NAWS", "telnet received SB NAWS", "COM1 caller gone: ", "COM1 closed",
+       "door ends: exit code 0"});
+  // The refusal of the window size answers the offer.
+  ExpectEventsInOrder(traced, door->pid(), {"telnet received WILL NAWS", "telnet sent DONT NAWS"});
+  const bool callerText = GetParam().callerTextTraced;
+  EXPECT_EQ(traced.find("COM1 from caller: ") != std::string::npos, callerText) << traced;
+  EXPECT_EQ(traced.find("yHalf a li") != std::string::npos, callerText) << traced;
+  EXPECT_EQ(traced.find("Enter a Scrivlet? (Y/\\x1B[") != std::string::npos, callerText) << traced;
+  // Escaped: nothing in the trace can move a terminal that shows it.
+  EXPECT_EQ(traced.find('\x1B'), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trace, TracedCaller,
+    ::testing::Values(TraceCase{"WithoutTheCallersText", {}, false},
+                      TraceCase{"WithTheTextSwitchedOff", {{"SCRIVLET_TRACE_TEXT", "0"}}, false},
+                      TraceCase{"WithTheCallersText", {{"SCRIVLET_TRACE_TEXT", "1"}}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct TraceErrorCase {
+  const char* name;
+  std::map<std::string, std::string> environment;
+  std::string message;
+};
+
+void PrintTo(const TraceErrorCase& errorCase, std::ostream* out) {
+  *out << errorCase.name;
+}
+
+class TraceError : public RemoteCaller, public ::testing::WithParamInterface<TraceErrorCase> {};
+
+TEST_P(TraceError, EndsTheDoorWithOneAndTellsWhy) {
+  options.environment = GetParam().environment;
+  auto door = Start();
+  EXPECT_EQ(door->Wait(kStepMs), 1);
+  const std::string told = Errors();
+  EXPECT_NE(told.find(GetParam().message), std::string::npos) << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Trace, TraceError,
+    ::testing::Values(
+        TraceErrorCase{"AFileThatCannotBeOpened",
+                       {{"SCRIVLET_TRACE", "/nonexistent/trace.log"}},
+                       "SCRIVLET_TRACE=/nonexistent/trace.log: cannot open the trace: No such file "
+                       "or directory"},
+        TraceErrorCase{"ATextSwitchNotUnderstood",
+                       {{"SCRIVLET_TRACE", "/dev/null"}, {"SCRIVLET_TRACE_TEXT", "yes"}},
+                       "SCRIVLET_TRACE_TEXT=\"yes\" is not understood"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace e2e
