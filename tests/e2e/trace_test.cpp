@@ -55,19 +55,13 @@ void PrintTo(const TraceCase& traceCase, std::ostream* out) {
 class TracedCaller : public RemoteCaller, public ::testing::WithParamInterface<TraceCase> {};
 
 TEST_P(TracedCaller, WhoHangsUpLeavesTheEventsOfTheCall) {
-  const int port = FreePort();
-  const std::string trace = (dir.path() / "trace.log").string();
   options.environment = GetParam().environment;
-  options.environment["SCRIVLET_TRACE"] = trace;
-  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port) + "+telnet";
-  auto door = Start();
-  const int caller = ConnectTo(port);
-  ASSERT_GE(caller, 0);
-  Transcript seen(caller);
-  ASSERT_TRUE(seen.WaitFor("\xFF\xFB\x01"s, kStepMs));  // WILL ECHO
-  // The caller's client answers, offers a window size the door refuses, and sends it anyway.
-  Send(caller, "\xFF\xFD\x01\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"s);
-  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  options.environment["SCRIVLET_TRACE"] = (dir.path() / "trace.log").string();
+  int caller = -1;
+  std::optional<Transcript> seen;
+  auto door = StartWithTelnetCaller(caller, seen);
+  ASSERT_TRUE(door);
+  ASSERT_TRUE(seen->WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen->text();
   // Gone with the door's output unread, the caller's end may reset the connection: either way the
   // trace tells how the line went.
   door->WhileStopped([caller] {
@@ -78,7 +72,7 @@ TEST_P(TracedCaller, WhoHangsUpLeavesTheEventsOfTheCall) {
   const std::string traced = dir.Read("trace.log");
   ExpectEventsInOrder(
       traced, door->pid(),
-      {"trace begins", "COM1 waits for a caller on 127.0.0.1 port " + std::to_string(port),
+      {"trace begins", "COM1 waits for a caller on 127.0.0.1 port ",
        "COM1 caller from 127.0.0.1 port ", "telnet sent WILL ECHO", "telnet received DO ECHO",
        "telnet received WILL NAWS", "telnet received SB NAWS", "COM1 caller gone: ", "COM1 closed",
        "door ends: exit code 0"});
