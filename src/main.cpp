@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     host::PrintProblem(setup.error);
     return setup.exitCode;
   }
-  if (const std::string problem = host::StartTrace(); !problem.empty()) {
+  if (const std::string problem = host::StartTrace(setup.trace); !problem.empty()) {
     host::PrintProblem(problem);
     return 1;
   }

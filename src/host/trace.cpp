@@ -56,20 +56,28 @@ std::optional<bool> Switch(const char* value) {
 
 }  // namespace
 
-std::string StartTrace() {
+TraceSetting ReadTraceSetting() {
+  TraceSetting setting;
   const char* file = std::getenv(kTraceVariable);
+  setting.file = file ? file : "";
   const std::optional<bool> withText = Switch(std::getenv(kTraceTextVariable));
-  if (!withText)
-    return std::string(kTraceTextVariable) + "=\"" + std::getenv(kTraceTextVariable) +
-           "\" is not understood (1 adds the caller's text to the trace, 0 leaves it out)";
-  if (!file || !*file) return "";
+  if (withText)
+    setting.withText = *withText;
+  else
+    setting.error = std::string(kTraceTextVariable) + "=\"" + std::getenv(kTraceTextVariable) +
+                    "\" is not understood (1 adds the caller's text to the trace, 0 leaves it out)";
+  return setting;
+}
+
+std::string StartTrace(const TraceSetting& setting) {
+  if (setting.file.empty()) return "";
   // Private: with the caller's text it holds what callers typed.
-  traceFd = open(file, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
+  traceFd = open(setting.file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOCTTY, 0600);
   if (traceFd < 0)
-    return std::string(kTraceVariable) + "=" + file +
+    return std::string(kTraceVariable) + "=" + setting.file +
            ": cannot open the trace: " + std::strerror(errno);
   tracing = true;
-  tracingText = *withText;
+  tracingText = setting.withText;
   Trace("trace begins: Scrivlet " SCRIVLET_VERSION ", the caller's text ",
         tracingText ? "included" : "left out");
   return "";

@@ -18,9 +18,16 @@ inline constexpr const char* kTraceTextVariable = "SCRIVLET_TRACE_TEXT";
 inline bool tracing = false;
 inline bool tracingText = false;
 
-// Opens the trace the environment asks for (appended to, one write a line, so that doors on
-// several nodes may share one file). The sysop's error, or "".
-std::string StartTrace();
+struct TraceSetting {
+  std::string file;  // empty: no trace
+  bool withText = false;
+  std::string error;  // the sysop's error in the variables, or ""
+};
+
+TraceSetting ReadTraceSetting();
+// Opens the trace (appended to, one write a line, so that doors on several nodes may share one
+// file). The sysop's error, or "".
+std::string StartTrace(const TraceSetting& setting);
 
 void WriteTraceLine(std::string_view event);
 

@@ -168,6 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"SCRIVLET_CHARSET", "ebcdic"}},
                   1,
                   {"Error: SCRIVLET_CHARSET=\"ebcdic\" is not understood"}},
+        CheckCase{"TraceTextSwitchMalformed",
+                  kCheck,
+                  {{"door32.sys", kDoor32}},
+                  {{"SCRIVLET_TRACE_TEXT", "yes"}},
+                  1,
+                  {"Error: SCRIVLET_TRACE_TEXT=\"yes\" is not understood"}},
         CheckCase{"NoConfigNamed", {"--check"}, {}, {}, 1, {"Usage: scrivlet --check CONFIG"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
