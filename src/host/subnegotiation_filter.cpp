@@ -11,11 +11,6 @@ namespace {
 
 constexpr unsigned char kIac = TELNET_IAC;
 
-bool TakesOption(unsigned char command) {
-  return command == TELNET_WILL || command == TELNET_WONT || command == TELNET_DO ||
-         command == TELNET_DONT;
-}
-
 }  // namespace
 
 void SubnegotiationFilter::Filter(const char* bytes, std::size_t size, std::string& kept) {
@@ -36,7 +31,7 @@ void SubnegotiationFilter::Filter(const char* bytes, std::size_t size, std::stri
         kept.push_back(static_cast<char>(kIac));
         kept.push_back(bytes[i]);
         // The option byte after WILL, WONT, DO or DONT may be 250 without being an SB.
-        state_ = TakesOption(byte) ? State::kOption : State::kData;
+        state_ = Negotiates(byte) ? State::kOption : State::kData;
         command_ = byte;
         if (state_ == State::kData && byte != kIac && tracing)
           Trace("telnet received ", TelnetCommandName(byte));

@@ -31,12 +31,12 @@ std::string NameIn(const std::map<unsigned char, const char*>& names, unsigned c
   return found != names.end() ? found->second : std::to_string(code);
 }
 
-bool TakesOption(unsigned char command) {
-  return command == TELNET_WILL || command == TELNET_WONT || command == TELNET_DO ||
-         command == TELNET_DONT || command == TELNET_SB;
-}
-
 }  // namespace
+
+bool Negotiates(unsigned char command) {
+  return command == TELNET_WILL || command == TELNET_WONT || command == TELNET_DO ||
+         command == TELNET_DONT;
+}
 
 std::string TelnetCommandName(unsigned char command) {
   return NameIn(kCommandNames, command);
@@ -53,7 +53,7 @@ std::string TelnetCommandsIn(const char* bytes, std::size_t size) {
     const auto command = static_cast<unsigned char>(bytes[++i]);
     if (command == TELNET_IAC) continue;  // a doubled 0xFF is data
     if (!names.empty()) names += ", ";
-    if (TakesOption(command) && i + 1 < size)
+    if ((Negotiates(command) || command == TELNET_SB) && i + 1 < size)
       names += TelnetCommandName(command, static_cast<unsigned char>(bytes[++i]));
     else
       names += TelnetCommandName(command);
