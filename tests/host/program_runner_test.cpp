@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -17,6 +18,8 @@
 
 namespace host {
 namespace {
+
+using namespace std::chrono_literals;
 
 struct ProgramCase {
   const char* name;
@@ -77,15 +80,33 @@ bool WaitsWithoutTimeout(const BlockedCall& call) {
   return call.arguments[2] == 0;
 }
 
+// Looks until happened() holds, for ten seconds at most: false when it never did.
+bool Eventually(const std::function<bool()>& happened) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (; std::chrono::steady_clock::now() < giveUp; std::this_thread::sleep_for(1ms))
+    if (happened()) return true;
+  return false;
+}
+
 // The wait of the thread once it blocks in one; nullopt when it never does.
 std::optional<BlockedCall> ItsWait(pid_t thread) {
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < giveUp) {
-    if (const std::optional<BlockedCall> call = CallOfThread(thread); call && IsPoll(*call))
-      return call;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return std::nullopt;
+  std::optional<BlockedCall> call;
+  Eventually([&] {
+    call = CallOfThread(thread);
+    return call && IsPoll(*call);
+  });
+  return call && IsPoll(*call) ? call : std::nullopt;
+}
+
+// The writing end of a fifo once a reader has opened it, or -1: a program that never reads it
+// must not hold the test up.
+int OpenWhenRead(const std::string& fifo) {
+  int fd = -1;
+  Eventually([&] {
+    fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    return fd >= 0;
+  });
+  return fd;
 }
 
 // A door that waits for its shell wakes for nothing until the shell ends.
@@ -104,10 +125,10 @@ TEST(ProgramRun, WaitsForTheProgramWithoutATimer) {
   while (runner == 0)
     std::this_thread::yield();
   const std::optional<BlockedCall> wait = ItsWait(runner);
-  // Opening the gate waits for the program to read it; the line then ends it.
-  const int opened = open(gate.c_str(), O_WRONLY | O_CLOEXEC);
+  // A line through the gate ends the program.
+  const int opened = OpenWhenRead(gate);
   [[maybe_unused]] const ssize_t written = write(opened, "go\n", 3);
-  close(opened);
+  if (opened >= 0) close(opened);
   run.join();
   ASSERT_TRUE(wait.has_value());
   EXPECT_TRUE(WaitsWithoutTimeout(*wait));
