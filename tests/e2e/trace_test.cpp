@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <vector>
 
@@ -25,14 +25,24 @@ std::vector<std::string> LinesOf(const std::string& text) {
   return lines;
 }
 
+// 2027-01-02T10:59:32.121Z, the pid, an event.
+bool IsStamped(const std::string& line, int pid) {
+  const std::string shape = "0000-00-00T00:00:00.000Z ";
+  if (line.size() <= shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i)
+    if (shape[i] == '0' ? !std::isdigit(static_cast<unsigned char>(line[i])) : line[i] != shape[i])
+      return false;
+  const std::string process = std::to_string(pid) + " ";
+  return line.compare(shape.size(), process.size(), process) == 0 &&
+         line.size() > shape.size() + process.size();
+}
+
 // Each event in order, each on a line of its own after the time and the door's process id.
 void ExpectEventsInOrder(const std::string& trace, int pid,
                          const std::vector<std::string>& events) {
-  const std::regex stamp("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}Z " +
-                         std::to_string(pid) + " .+");
   const std::vector<std::string> lines = LinesOf(trace);
   for (const std::string& line : lines)
-    EXPECT_TRUE(std::regex_match(line, stamp)) << line;
+    EXPECT_TRUE(IsStamped(line, pid)) << line;
   auto from = lines.begin();
   for (const std::string& event : events) {
     from = std::find_if(from, lines.end(), [&event](const std::string& line) {
