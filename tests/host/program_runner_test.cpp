@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <fstream>
 #include <functional>
 #include <optional>
@@ -133,6 +138,32 @@ TEST(ProgramRun, WaitsForTheProgramWithoutATimer) {
   ASSERT_TRUE(wait.has_value());
   EXPECT_TRUE(WaitsWithoutTimeout(*wait));
   EXPECT_EQ(outcome, RunOutcome::kEnded);
+}
+
+// A kernel without pidfds, as seccomp makes one for this process and its children.
+void DenyPidfds() {
+  sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_pidfd_open, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+  prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
+  prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program);
+}
+
+// SIGCHLD through the signal pipe: the end is seen all the same.
+TEST(ProgramRun, EndsWhereTheKernelGivesNoPidfd) {
+  const pid_t tester = fork();
+  if (tester == 0) {
+    alarm(10);  // a wait that never sees the end fails the test instead of holding it up
+    DenyPidfds();
+    _exit(RunAndWait("/bin/true") == RunOutcome::kEnded ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(tester, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace
