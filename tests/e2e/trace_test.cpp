@@ -91,7 +91,8 @@ TEST_P(TracedCaller, WhoHangsUpLeavesTheEventsOfTheCall) {
   const bool callerText = GetParam().callerTextTraced;
   EXPECT_EQ(traced.find("COM1 from caller: ") != std::string::npos, callerText) << traced;
   EXPECT_EQ(traced.find("yHalf a li") != std::string::npos, callerText) << traced;
-  EXPECT_EQ(traced.find("Enter a Scrivlet? (Y/\\x1B[") != std::string::npos, callerText) << traced;
+  EXPECT_EQ(traced.find("COM1 to caller: \"") != std::string::npos, callerText) << traced;
+  EXPECT_EQ(traced.find("\\x1B[") != std::string::npos, callerText) << traced;
   // Escaped: nothing in the trace can move a terminal that shows it.
   EXPECT_EQ(traced.find('\x1B'), std::string::npos);
 }
