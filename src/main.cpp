@@ -17,6 +17,7 @@
 #include "host/start/rlogin_options.h"
 #include "host/start/usage.h"
 #include "host/system/print.h"
+#include "host/system/trace.h"
 #include "input/session_clock.h"
 #include "pc/machine.h"
 
@@ -74,6 +75,10 @@ int RunDoorProgram(const DoorRun& run) {
     return setup.exitCode;
   }
   setup.lines[0].rlogin = run.rlogin;  // the door server's caller is on COM1
+  if (const std::string problem = host::StartTrace(setup.trace); !problem.empty()) {
+    host::PrintProblem(problem);
+    return 1;
+  }
 
   host::LinuxHost linuxHost(setup.localLogon);
   pc::Machine machine(linuxHost);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "e2e/door_process.h"
@@ -70,6 +71,23 @@ class RemoteCaller : public ::testing::Test {
     auto door = Start();
     close(pair[1]);
     caller = pair[0];
+    return door;
+  }
+  // Starts the door speaking telnet on a listen: line and dials it: once the door has offered its
+  // options, the caller's client answers, asks for options of its own and sends a window size,
+  // until the door refuses the window size (it has read all the client sent). caller is the
+  // caller's end, seen what it gets; nullptr when the door did not get so far.
+  std::unique_ptr<DoorProcess> StartWithTelnetCaller(int& caller, std::optional<Transcript>& seen) {
+    using namespace std::string_literals;
+    const int port = FreePort();
+    options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port) + "+telnet";
+    auto door = Start();
+    caller = ConnectTo(port);
+    if (caller < 0) return nullptr;
+    seen.emplace(caller, true);
+    if (!seen->WaitForCommand("\xFF\xFB\x01"s, kStepMs)) return nullptr;  // WILL ECHO
+    Send(caller, "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"s);
+    if (!seen->WaitForCommand("\xFF\xFE\x1F"s, kStepMs)) return nullptr;  // DONT NAWS
     return door;
   }
   // The caller goes through the board; the door ends and the post file holds the new post.

@@ -52,6 +52,7 @@ TEST(CommandLine, HelpTellsTheUsage) {
   EXPECT_NE(run.output.find("SCRIVLET_COM1"), std::string::npos);
   EXPECT_NE(run.output.find("listen:[HOST:]PORT"), std::string::npos);
   EXPECT_NE(run.output.find("scriv.dat"), std::string::npos);
+  EXPECT_NE(run.output.find("SCRIVLET_TRACE=FILE"), std::string::npos);
 }
 
 TEST(CommandLine, VersionTellsJustTheVersion) {

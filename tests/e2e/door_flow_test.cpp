@@ -95,16 +95,11 @@ TEST_F(RemoteCaller, OnAStandardTerminalThatIsTheCallers) {
 }
 
 TEST_F(RemoteCaller, SpeakingTelnet) {
-  const int port = FreePort();
-  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port) + "+telnet";
-  auto door = Start();
-  const int caller = ConnectTo(port);
-  ASSERT_GE(caller, 0);
-  Transcript seen(caller);
-  ASSERT_TRUE(seen.WaitFor("\xFF\xFB\x01"s, kStepMs));  // WILL ECHO
-  // The caller's client answers, asks for options of its own and sends a window size.
-  Send(caller, "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"s);
-  ExpectThePostSaved(*door, seen, {caller, "\r\0"s});
+  int caller = -1;
+  std::optional<Transcript> seen;
+  auto door = StartWithTelnetCaller(caller, seen);
+  ASSERT_TRUE(door);
+  ExpectThePostSaved(*door, *seen, {caller, "\r\0"s});
   close(caller);
 }
 

@@ -71,7 +71,8 @@ bool TakeLimitsAndUser(const DoorOptions& options) {
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
   for (int number = 1; number <= 4; ++number)
     unsetenv(("SCRIVLET_COM" + std::to_string(number)).c_str());
-  unsetenv("SCRIVLET_CHARSET");
+  for (const char* variable : {"SCRIVLET_CHARSET", "SCRIVLET_TRACE", "SCRIVLET_TRACE_TEXT"})
+    unsetenv(variable);
   for (const auto& [name, value] : options.environment)
     setenv(name.c_str(), value.c_str(), 1);
   std::vector<char*> argv = {const_cast<char*>(SCRIVLET_BINARY)};
@@ -203,20 +204,61 @@ bool Transcript::ReadSome(int timeoutMs) {
   char buffer[4096];
   const ssize_t got = read(fd_, buffer, sizeof buffer);
   if (got <= 0) return false;
-  text_.append(buffer, static_cast<std::size_t>(got));
+  if (!telnet_) {
+    text_.append(buffer, static_cast<std::size_t>(got));
+    return true;
+  }
+  for (ssize_t i = 0; i < got; ++i)
+    TakeTelnet(buffer[i]);
   return true;
 }
 
-bool Transcript::WaitFor(const std::string& text, int timeoutMs) {
+// The door sends no subnegotiation: a command is IAC and one byte, or IAC, WILL, WONT, DO or DONT
+// and an option; IAC IAC is a data byte 0xFF.
+void Transcript::TakeTelnet(char byte) {
+  const auto code = static_cast<unsigned char>(byte);
+  switch (telnetState_) {
+    case Telnet::kData:
+      if (code == 0xFF)
+        telnetState_ = Telnet::kCommand;
+      else
+        text_ += byte;
+      break;
+    case Telnet::kCommand:
+      if (code == 0xFF) {
+        text_ += byte;
+      } else {
+        commands_ += '\xFF';
+        commands_ += byte;
+      }
+      telnetState_ = code >= 0xFB && code <= 0xFE ? Telnet::kOption : Telnet::kData;
+      break;
+    case Telnet::kOption:
+      commands_ += byte;
+      telnetState_ = Telnet::kData;
+      break;
+  }
+}
+
+bool Transcript::WaitIn(const std::string& read, std::size_t& searchedUpTo,
+                        const std::string& wanted, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
   for (;;) {
-    const std::size_t found = text_.find(text, searchedUpTo_);
+    const std::size_t found = read.find(wanted, searchedUpTo);
     if (found != std::string::npos) {
-      searchedUpTo_ = found + text.size();
+      searchedUpTo = found + wanted.size();
       return true;
     }
     if (!ReadSome(RemainingMs(deadline))) return false;
   }
+}
+
+bool Transcript::WaitFor(const std::string& text, int timeoutMs) {
+  return WaitIn(text_, searchedUpTo_, text, timeoutMs);
+}
+
+bool Transcript::WaitForCommand(const std::string& command, int timeoutMs) {
+  return WaitIn(commands_, commandsSearchedUpTo_, command, timeoutMs);
 }
 
 void Transcript::ReadToEnd(int timeoutMs) {

@@ -90,18 +90,29 @@ class DoorProcess {
 // Reads a descriptor into a transcript until a text shows up or the time is over.
 class Transcript {
  public:
-  explicit Transcript(int fd) : fd_(fd) {}
+  // telnet: read as a telnet client reads, the door's commands apart from its text (a reply can
+  // come amid a word).
+  explicit Transcript(int fd, bool telnet = false) : fd_(fd), telnet_(telnet) {}
   bool WaitFor(const std::string& text, int timeoutMs = 5000);
+  // A command of the door's, such as "\xFF\xFB\x01" (WILL ECHO), on a telnet client's transcript.
+  bool WaitForCommand(const std::string& command, int timeoutMs = 5000);
   // Everything until the far side closes or timeoutMs of quiet.
   void ReadToEnd(int timeoutMs = 2000);
   const std::string& text() const { return text_; }
 
  private:
   bool ReadSome(int timeoutMs);
+  void TakeTelnet(char byte);
+  bool WaitIn(const std::string& read, std::size_t& searchedUpTo, const std::string& wanted,
+              int timeoutMs);
 
   int fd_;
+  bool telnet_;
   std::string text_;
   std::size_t searchedUpTo_ = 0;
+  std::string commands_;
+  std::size_t commandsSearchedUpTo_ = 0;
+  enum class Telnet { kData, kCommand, kOption } telnetState_ = Telnet::kData;
 };
 
 void Send(int fd, const std::string& bytes);

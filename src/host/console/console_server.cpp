@@ -12,6 +12,7 @@
 #include "host/console/console_socket.h"
 #include "host/console/run_directory.h"
 #include "host/system/steady_time.h"
+#include "host/system/trace.h"
 #include "pc/keyboard.h"
 
 namespace console {
@@ -112,8 +113,11 @@ void ConsoleServer::Serve(const pc::TextScreen& screen, bool cursorHidden, bool 
 }
 
 void ConsoleServer::DropClosed() {
-  for (Console& console : consoles_)
-    if (console.closed) close(console.fd);
+  for (Console& console : consoles_) {
+    if (!console.closed) continue;
+    host::Trace("console ", console.id, " gone");
+    close(console.fd);
+  }
   std::erase_if(consoles_, [](const Console& console) { return console.closed; });
 }
 
@@ -123,6 +127,7 @@ void ConsoleServer::Accept() {
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     if (!PeerMayAttach(fd)) {
+      host::Trace("console refused: another user's");
       const std::string refusal = Encode(Message::kRefused, kNotYourDoor);
       [[maybe_unused]] const ssize_t sent =
           send(fd, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
@@ -132,6 +137,7 @@ void ConsoleServer::Accept() {
     Console console;
     console.id = nextId_++;
     console.fd = fd;
+    host::Trace("console ", console.id, " connected");
     consoles_.push_back(std::move(console));
   }
 }
@@ -216,6 +222,7 @@ void ConsoleServer::Greet(Console& console, const std::string& payload, const Fa
                                         std::to_string(kProtocolVersion) +
                                         ", the console version " + std::to_string(version)));
     console.closeWhenSent = true;
+    host::Trace("console ", console.id, " refused: protocol version ", version);
     return;
   }
   DoorFacts told = facts();
@@ -226,6 +233,7 @@ void ConsoleServer::Greet(Console& console, const std::string& payload, const Fa
     console.attached = true;
   else
     console.closeWhenSent = true;
+  host::Trace("console ", console.id, console.attached ? " attached" : " asked who is on");
 }
 
 void ConsoleServer::Update(Console& console, const pc::TextScreen& screen, bool cursorHidden,

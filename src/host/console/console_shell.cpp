@@ -11,8 +11,10 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "host/system/child_watch.h"
 #include "host/system/host_wait.h"
 #include "host/system/steady_time.h"
+#include "host/system/trace.h"
 
 namespace console {
 
@@ -49,18 +51,13 @@ void SetSize(int master, ConsoleSize size) {
 
 // The shell's end; a shell still there after the hang-up is killed.
 int WaitForShell(pid_t child) {
-  int status = 0;
-  const int64_t until = host::SteadyMs() + kHangupGraceMs;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (host::SteadyMs() > until) {
-      kill(-child, SIGKILL);
-      waitpid(child, &status, 0);
-      break;
-    }
-    host::WaitSet nothing;
-    host::WaitOnce(nothing, 10);
+  host::ChildWatch watch(child);
+  if (!watch.EndsWithin(kHangupGraceMs)) {
+    host::Trace("child ", child, ": SIGKILL, still there ", kHangupGraceMs, " ms after SIGHUP");
+    kill(-child, SIGKILL);
+    watch.EndsWithin(-1);
   }
-  return status;
+  return watch.status();
 }
 
 class Relay {
@@ -172,11 +169,13 @@ ShellEnd RunShellForConsole(const std::string& path, ConsoleLink link, int stall
     close(master);
     return {};
   }
+  host::Trace("child ", child, " started on a console's terminal: ", path);
   link.out += Encode(Message::kShellBegins, "");
   ShellEnd end;
   end.consoleGone = Relay(master, link, stallLimitMs).Run();
   // Closing the terminal hangs the shell up when the console went first.
   close(master);
+  host::Trace("child ", child, ": SIGHUP, its terminal is closed");
   kill(-child, SIGHUP);
   const int status = WaitForShell(child);
   end.ran = !(WIFEXITED(status) && WEXITSTATUS(status) == kExitCannotRun);

@@ -12,6 +12,7 @@
 #include "host/system/print.h"
 #include "host/system/program_runner.h"
 #include "host/system/signals.h"
+#include "host/system/trace.h"
 
 namespace host {
 
@@ -289,6 +290,7 @@ void LinuxHost::Finish(int exitCode) {
   if (machine_) consoles_.Finish(*machine_, CursorHidden(), exitCode);
   for (HostLine* line : lines_)
     line->Finish(kExitFlushMs);
+  Trace("door ends: exit code ", exitCode);
   if (!machine_ || !SysopSeesScreen()) return;
   Draw(true);
   terminal_.Stop(machine_->screen);

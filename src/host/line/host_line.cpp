@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
+#include "host/system/trace.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -26,6 +28,7 @@ bool SameFile(int a, int b) {
 HostLine::HostLine(LineForm form, std::string variable, const OpenContext& context)
     : form_(std::move(form)),
       variable_(std::move(variable)),
+      portName_(variable_.substr(variable_.rfind('_') + 1)),
       context_(context),
       charset_(form_.charset) {
   NoteTakesNextByte(true);
@@ -36,7 +39,9 @@ void HostLine::Enter(State state) {
   ModemLinesMayHaveChanged();
 }
 
-void HostLine::LoseCaller() {
+void HostLine::LoseCaller(std::string_view why, int error) {
+  if (!lost_)
+    Trace(portName_, " caller gone: ", why, error ? ": " : "", error ? std::strerror(error) : "");
   lost_ = true;
   ModemLinesMayHaveChanged();
 }
@@ -60,6 +65,7 @@ void HostLine::Open() {
 void HostLine::OpenDevice() {
   try {
     Activate(OpenLineDevice(form_, context_));
+    Trace(portName_, " open: ", form_.text);
   } catch (const LineError& error) {
     FailToOpen(error);
   } catch (const OpenInterrupted&) {
@@ -68,6 +74,7 @@ void HostLine::OpenDevice() {
 }
 
 void HostLine::FailToOpen(const LineError& error) {
+  Trace(portName_, " cannot open: ", error.what());
   pc::WriteSysopLine(variable_ + "=" + form_.text + ": " + error.what());
   pc::Halt(1);
 }
@@ -81,6 +88,7 @@ void HostLine::WaitForCaller() {
     FailToOpen(error);
   }
   Enter(State::kAwaitingCaller);
+  Trace(portName_, " waits for a caller on ", form_.address, " port ", form_.port);
   if (context_.tellSysop)
     context_.tellSysop("Waiting for a caller on " + form_.address + " port " +
                        std::to_string(form_.port) + "...");
@@ -99,6 +107,7 @@ void HostLine::Serve(const WaitSet& set) {
   if (!device) return;
   close(listener_);
   listener_ = -1;
+  if (tracing) Trace(portName_, " caller from ", PeerAddress(device->inputFd()));
   Activate(std::move(device));
 }
 
@@ -176,11 +185,19 @@ bool HostLine::ReadOnce() {
       ModemLinesMayHaveChanged();  // the next status read must look for a hang-up again
     }
     waitLookedForHangup_ = false;
+    TraceText(portName_, " from caller", buffer, static_cast<std::size_t>(got));
     TakeFromCaller(buffer, static_cast<std::size_t>(got));
     return true;
   }
-  if (got == 0 || (errno != EAGAIN && errno != EINTR)) LoseCaller();
+  NoteReadWithoutData(got);
   return false;
+}
+
+void HostLine::NoteReadWithoutData(ssize_t got) {
+  if (got == 0)
+    LoseCaller("the line ended", 0);
+  else if (errno != EAGAIN && errno != EINTR)
+    LoseCaller("read error", errno);
 }
 
 void HostLine::TakeFromCaller(const char* bytes, std::size_t size) {
@@ -245,7 +262,7 @@ bool HostLine::Full() {
   const int64_t now = pc::Machine::Current().NowMs();
   if (!fullSinceMs_) fullSinceMs_ = now;
   // The byte the driver now gives up on would be the first of many: the caller is gone.
-  if (now - *fullSinceMs_ >= kFullLineLimitMs) LoseCaller();
+  if (now - *fullSinceMs_ >= kFullLineLimitMs) LoseCaller("the line stayed full", 0);
   return !lost_;
 }
 
@@ -255,12 +272,13 @@ void HostLine::Flush() {
     ++writeCalls_;
     const ssize_t written = write(device_->outputFd(), output_.data(), output_.size());
     if (written > 0) {
+      TraceText(portName_, " to caller", output_.data(), static_cast<std::size_t>(written));
       output_.Consume(static_cast<std::size_t>(written));
       fullSinceMs_.reset();  // the caller reads: the line is not stuck
     } else if (written < 0 && errno == EAGAIN) {
       return;
     } else if (written < 0 && errno != EINTR) {
-      LoseCaller();
+      LoseCaller("write error", errno);
     }
   }
   output_.Clear();
@@ -276,6 +294,8 @@ void HostLine::Finish(int timeoutMs) {
     WaitOnce(set, 50);
     Flush();
   }
+  if (outputPending()) Trace(portName_, " output not sent: ", outputHeld(), " bytes");
+  Trace(portName_, " closed");
   device_->Release();
   Enter(State::kInert);
 }

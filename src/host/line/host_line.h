@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/charset/caller_charset.h"
@@ -86,7 +87,8 @@ class HostLine : public pc::SerialLine {
 
   // Each tells the UART that the modem lines may read otherwise now.
   void Enter(State state);
-  void LoseCaller();
+  // error: the errno of a failed read or write, else 0.
+  void LoseCaller(std::string_view why, int error);
   void Activate(std::unique_ptr<LineDevice> device);
   void NoteWhatTheWaitSaw(const WaitSet& set);
   void OpenDevice();
@@ -101,6 +103,8 @@ class HostLine : public pc::SerialLine {
   bool Full();
   void ReadMore();
   bool ReadOnce();  // false when the line has nothing more now
+  // A read that gave nothing: the caller is gone unless the line only has nothing now.
+  void NoteReadWithoutData(ssize_t got);
   // The caller's bytes through telnet and the character set, and back.
   void TakeFromCaller(const char* bytes, std::size_t size);
   void SendToCaller(const char* bytes, std::size_t size);
@@ -112,6 +116,7 @@ class HostLine : public pc::SerialLine {
 
   LineForm form_;
   std::string variable_;
+  std::string portName_;  // COM1 for SCRIVLET_COM1: the trace's name of the line
   const OpenContext& context_;
   State state_ = State::kClosed;
   std::unique_ptr<LineDevice> device_;

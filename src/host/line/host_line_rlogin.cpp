@@ -56,8 +56,8 @@ bool HostLine::ReadRloginHandshake(RloginHandshake& handshake) {
     const ssize_t got = read(device_->inputFd(), buffer, sizeof buffer);
     if (got > 0)
       progress = reader.Take(buffer, static_cast<std::size_t>(got), keys);
-    else if (got == 0 || (errno != EAGAIN && errno != EINTR))
-      LoseCaller();
+    else
+      NoteReadWithoutData(got);
   }
   if (progress != RloginHandshakeReader::Progress::kComplete) return false;
   handshake = reader.handshake();

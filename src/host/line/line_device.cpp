@@ -229,6 +229,17 @@ std::unique_ptr<LineDevice> AcceptCaller(int listener) {
   return nullptr;
 }
 
+std::string PeerAddress(int fd) {
+  sockaddr_storage peer{};
+  socklen_t size = sizeof peer;
+  char host[NI_MAXHOST], port[NI_MAXSERV];
+  if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size) != 0 ||
+      getnameinfo(reinterpret_cast<sockaddr*>(&peer), size, host, sizeof host, port, sizeof port,
+                  NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    return "an unknown address";
+  return std::string(host) + " port " + port;
+}
+
 namespace {
 
 // Locked before it is opened: opening a serial port can disturb a call on it.

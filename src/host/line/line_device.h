@@ -57,6 +57,8 @@ std::unique_ptr<LineDevice> OpenLineDevice(const LineForm& form, const OpenConte
 // Both throw LineError.
 int ListenForCaller(const LineForm& form);
 std::unique_ptr<LineDevice> AcceptCaller(int listener);
+// The far end of a socket, numeric: "127.0.0.1 port 54321".
+std::string PeerAddress(int fd);
 
 // True when the line would be the sysop's terminal itself: standard input and output, or the
 // same terminal device.

@@ -2,16 +2,14 @@
 
 #include <libtelnet.h>
 
+#include "host/line/telnet_names.h"
+#include "host/system/trace.h"
+
 namespace host {
 
 namespace {
 
 constexpr unsigned char kIac = TELNET_IAC;
-
-bool TakesOption(unsigned char command) {
-  return command == TELNET_WILL || command == TELNET_WONT || command == TELNET_DO ||
-         command == TELNET_DONT;
-}
 
 }  // namespace
 
@@ -33,14 +31,19 @@ void SubnegotiationFilter::Filter(const char* bytes, std::size_t size, std::stri
         kept.push_back(static_cast<char>(kIac));
         kept.push_back(bytes[i]);
         // The option byte after WILL, WONT, DO or DONT may be 250 without being an SB.
-        state_ = TakesOption(byte) ? State::kOption : State::kData;
+        state_ = Negotiates(byte) ? State::kOption : State::kData;
+        command_ = byte;
+        if (state_ == State::kData && byte != kIac && tracing)
+          Trace("telnet received ", TelnetCommandName(byte));
         break;
       case State::kOption:
         kept.push_back(bytes[i]);
         state_ = State::kData;
+        if (tracing) Trace("telnet received ", TelnetCommandName(command_, byte));
         break;
       case State::kSubnegotiationOption:
         state_ = State::kInside;  // any byte, 255 too, names the option
+        if (tracing) Trace("telnet received ", TelnetCommandName(TELNET_SB, byte));
         break;
       case State::kInside:
         if (byte == kIac) state_ = State::kInsideCommand;

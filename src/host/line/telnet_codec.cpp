@@ -2,6 +2,9 @@
 
 #include <libtelnet.h>
 
+#include "host/line/telnet_names.h"
+#include "host/system/trace.h"
+
 namespace host {
 
 namespace {
@@ -26,11 +29,13 @@ TelnetCodec::~TelnetCodec() {
 }
 
 void TelnetCodec::Offer() {
+  offering_ = true;
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_SGA);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_BINARY);
   telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_BINARY);
+  offering_ = false;
 }
 
 void TelnetCodec::Decode(const char* bytes, std::size_t size, std::string& data) {
@@ -61,7 +66,13 @@ void TelnetCodec::OnEvent(telnet_t*, telnet_event_t* event, void* self) {
       codec.TakeData(event->data.buffer, event->data.size);
       break;
     case TELNET_EV_SEND:
+      if ((codec.decoded_ || codec.offering_) && tracing)
+        Trace("telnet sent ", TelnetCommandsIn(event->data.buffer, event->data.size));
       (codec.decoded_ ? codec.reply_ : codec.send_)(event->data.buffer, event->data.size);
+      break;
+    case TELNET_EV_WARNING:
+    case TELNET_EV_ERROR:
+      Trace("telnet trouble: ", event->error.msg);
       break;
     default:
       break;  // commands and negotiation results carry nothing for the door

@@ -39,6 +39,7 @@ class TelnetCodec {
   SubnegotiationFilter subnegotiations_;
   std::string outsideSubnegotiations_;
   std::string* decoded_ = nullptr;  // set while decoding: what libtelnet sends then is a reply
+  bool offering_ = false;           // what libtelnet sends then is our offer
   bool afterCr_ = false;
 };
 

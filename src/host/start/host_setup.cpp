@@ -29,6 +29,12 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
     setup.exitCode = kConfigurationError;
     return setup;
   }
+  setup.trace = ReadTraceSetting();
+  if (!setup.trace.error.empty()) {
+    setup.error = setup.trace.error;
+    setup.exitCode = kConfigurationError;
+    return setup;
+  }
   for (int number = 1; number <= 4; ++number) {
     const std::string variable = LineVariable(number);
     LineFormResult result = ParseLineForm(variable, std::getenv(variable.c_str()));

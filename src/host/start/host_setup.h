@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/line/line_form.h"
+#include "host/system/trace.h"
 #include "pc/machine.h"
 
 namespace host {
@@ -17,6 +18,7 @@ struct HostSetup {
   bool localLogon = false;
   // The interrupt word of the command line: the line the caller's card is set to, 0 standard.
   int32_t comIrq = 0;
+  TraceSetting trace;
   // Set when the program must not start; the message is for standard error.
   std::string error;
   int exitCode = 0;

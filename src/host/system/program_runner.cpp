@@ -1,21 +1,20 @@
 #include "host/system/program_runner.h"
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
+#include <cstring>
 
+#include "host/system/child_watch.h"
 #include "host/system/host_wait.h"
 #include "host/system/signals.h"
+#include "host/system/trace.h"
 
 namespace host {
 
 namespace {
-
-constexpr int kPollMs = 50;
 
 // A background group that sets the terminal's foreground is stopped by SIGTTOU unless it
 // ignores it.
@@ -47,49 +46,26 @@ bool DoorHasTheTerminal() {
   _exit(127);
 }
 
-// True once the child has been reaped.
-bool Reaped(pid_t child) {
-  int status = 0;
-  pid_t got;
-  do {
-    got = waitpid(child, &status, WNOHANG);
-  } while (got < 0 && errno == EINTR);
-  return got == child || (got < 0 && errno == ECHILD);
-}
-
-// Returns early when a signal arrives.
-void Sleep(int timeoutMs) {
-  WaitSet nothing;
-  WaitOnce(nothing, timeoutMs);
-}
-
-bool ReapedWithin(pid_t child, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!Reaped(child)) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    Sleep(kPollMs);
-  }
-  return true;
-}
-
 // SIGHUP as a terminal's hang-up would send it, then SIGKILL for a group that stays.
-void EndGroup(pid_t child) {
-  killpg(child, SIGHUP);
-  killpg(child, SIGCONT);
-  if (ReapedWithin(child, kStopGraceMs)) return;
-  killpg(child, SIGKILL);
-  while (!Reaped(child))
-    Sleep(kPollMs);
+void EndGroup(ChildWatch& watch) {
+  Trace("child ", watch.child(), ": SIGHUP to its group, the door is asked to end");
+  killpg(watch.child(), SIGHUP);
+  killpg(watch.child(), SIGCONT);
+  if (watch.EndsWithin(kStopGraceMs)) return;
+  Trace("child ", watch.child(), ": SIGKILL to its group, still there ", kStopGraceMs,
+        " ms after SIGHUP");
+  killpg(watch.child(), SIGKILL);
+  watch.EndsWithin(-1);
 }
 
-// The child's start: true when exec worked (the pipe closed without a report).
-bool Started(int reportFd) {
+// The child's start: 0 when exec worked (the pipe closed without a report), else its errno.
+int ExecError(int reportFd) {
   int error = 0;
   ssize_t got;
   do {
     got = read(reportFd, &error, sizeof error);
   } while (got < 0 && errno == EINTR);
-  return got <= 0;
+  return got > 0 ? error : 0;
 }
 
 }  // namespace
@@ -107,16 +83,22 @@ RunOutcome RunAndWait(const std::string& path) {
     return RunOutcome::kNotStarted;
   }
   setpgid(child, child);
-  RunOutcome outcome = Started(report[0]) ? RunOutcome::kEnded : RunOutcome::kNotStarted;
+  ChildWatch watch(child);
+  Trace("child ", child, " started: ", path);
+  const int execError = ExecError(report[0]);
   close(report[0]);
-  for (;;) {
-    if (Reaped(child)) break;
+  if (execError != 0) Trace("child ", child, " cannot run ", path, ": ", std::strerror(execError));
+  RunOutcome outcome = execError == 0 ? RunOutcome::kEnded : RunOutcome::kNotStarted;
+  // Each wake-up is the child's end or a signal.
+  while (!watch.Ended()) {
     if (EndingSignalPending()) {
-      EndGroup(child);
+      EndGroup(watch);
       outcome = RunOutcome::kStopped;
       break;
     }
-    Sleep(kPollMs);
+    WaitSet set;
+    watch.AddWait(set);
+    WaitOnce(set, -1);
   }
   if (takeTerminal) GiveTerminal(getpgrp());
   return outcome;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "host/system/trace.h"
+
 namespace host {
 
 namespace {
@@ -33,18 +35,27 @@ void OnHangup(int) {
   Wake();
 }
 
-void Handle(int signal, void (*handler)(int)) {
+// Whoever waits for the child looks at it again.
+void OnChildEnd(int) {
+  Wake();
+}
+
+void Handle(int signal, void (*handler)(int), int flags = 0) {
   struct sigaction action {};
   action.sa_handler = handler;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  action.sa_flags = SA_RESTART | flags;
   sigaction(signal, &action, nullptr);
+}
+
+void OpenWakePipe() {
+  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = -1;
 }
 
 }  // namespace
 
 void InstallSignalHandlers() {
-  if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = -1;
+  OpenWakePipe();
   Handle(SIGTERM, OnTerminate);
   // Not a key: the terminal is raw. Ends the door like SIGTERM, so its terminals are restored.
   Handle(SIGINT, OnTerminate);
@@ -52,6 +63,11 @@ void InstallSignalHandlers() {
   signal(SIGPIPE, SIG_IGN);
   // A file-size limit fails the write as a full disk does, so the old post file stands.
   signal(SIGXFSZ, SIG_IGN);
+}
+
+void WakeOnChildEnds() {
+  OpenWakePipe();
+  Handle(SIGCHLD, OnChildEnd, SA_NOCLDSTOP);
 }
 
 int SignalWakeFd() {
@@ -74,12 +90,14 @@ void DrainWakeUps() {
 int TakeTerminateRequest() {
   const int signal = terminateSignal;
   terminateSignal = 0;
+  if (signal != 0) Trace("signal ", signal == SIGINT ? "SIGINT" : "SIGTERM");
   return signal;
 }
 
 bool TakeHangup() {
   if (!hangupSeen) return false;
   hangupSeen = 0;
+  Trace("signal SIGHUP");
   return true;
 }
 

@@ -5,6 +5,8 @@
 namespace host {
 
 void InstallSignalHandlers();
+// SIGCHLD wakes the pipe too: for a wait on a child where the kernel gives no pidfd.
+void WakeOnChildEnds();
 // Readable whenever a signal has arrived since the pipe was last drained.
 int SignalWakeFd();
 // Drains the pipe when a signal came since the last drain.
