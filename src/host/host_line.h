@@ -15,6 +15,7 @@
 #include "host/line_form.h"
 #include "host/output_queue.h"
 #include "host/telnet_codec.h"
+#include "host/xterm_stream.h"
 #include "pc/serial_line.h"
 
 namespace host {
@@ -89,6 +90,9 @@ class HostLine : public pc::SerialLine {
   void WaitForCaller();
   [[noreturn]] void FailToOpen(const LineError& error);
   void TransmitEncoded(uint8_t byte);  // through the character set and telnet
+  void TransmitToXterm(uint8_t byte);
+  // An xterm caller's stream is adapted once the character set, and so the profile, is known.
+  void FollowTheTerminal();
   void Gather(const char* bytes, std::size_t size);
   void GatherReply(const char* bytes, std::size_t size);
   void FlushAtGatherLimit();
@@ -128,6 +132,8 @@ class HostLine : public pc::SerialLine {
   int readCalls_ = 0;
   int hangupLooks_ = 0;
   CallerCharset charset_;
+  std::optional<XtermStream> xterm_;
+  std::string adapted_;  // what the xterm stream made of one byte
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/caller_charset.h"
+#include "host/terminal_profile.h"
 
 namespace host {
 
@@ -21,7 +22,8 @@ struct LineForm {
   bool negotiatesTelnet = true;
   bool fromVariable = false;  // SCRIVLET_COMn was set
   CharsetSetting charset = CharsetSetting::kCp437;
-  std::string text;  // the value as given, for messages
+  std::optional<TerminalProfile> terminal;  // unset: follows the character set
+  std::string text;                         // the value as given, for messages
 };
 
 struct LineFormResult {

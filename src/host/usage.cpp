@@ -32,6 +32,8 @@ std::string UsageText() {
          "\n"
          "SCRIVLET_CHARSET says what the caller's terminal shows: cp437 (the default),\n"
          "utf8, or auto to ask the terminal.\n"
+         "SCRIVLET_TERMINAL says what kind of terminal it is: ansi-bbs (the default for\n"
+         "cp437) or xterm (the default for utf8), for which the door's screens are adapted.\n"
          "\n"
          "Files: the configuration file, the board's drop file (DOOR.SYS, DORINFO1.DEF,\n"
          "CALLINFO.BBS, SFDOORS.DAT, PCBOARD.SYS with USERS, CHAIN.TXT, TRIBBS.SYS or\n"
