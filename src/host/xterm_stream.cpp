@@ -129,11 +129,6 @@ void XtermStream::CarryOut(uint8_t final, std::string& out) {
       return MoveTo(column_ + Parameter(0, 1));
     case 'D':
       return MoveTo(column_ - Parameter(0, 1));
-    case 's':
-      savedColumn_ = column_;
-      return;
-    case 'u':
-      return MoveTo(savedColumn_);
     case 'J':
       if (Parameter(0, 0) != 2) return;
       out += kHome;

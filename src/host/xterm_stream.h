@@ -41,7 +41,6 @@ class XtermStream {
   bool started_ = false;
   Parse parse_ = Parse::kText;
   int column_ = 1;
-  int savedColumn_ = 1;
   // The first two numbers of the sequence being read; a sequence with other parameter bytes
   // (a private mode, an intermediate) moves nothing that is followed here.
   int parameters_[2] = {0, 0};

@@ -1,5 +1,6 @@
 // The real door with a caller whose terminal is UTF-8 or CP437, by SCRIVLET_CHARSET or by the
-// door's own question; the caller's screen is drawn by an emulator of its own.
+// door's own question; the caller's screen is drawn by an emulator of its own. A setting of the
+// caller's terminal that the door does not understand ends it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -27,10 +28,8 @@ class CallerCharset : public ::testing::TestWithParam<CharsetCase> {
     dir.WriteBoard();
     dir.WriteDoorSys("Test Caller", 38400, 20);
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair_);
-    options.arguments = {"door.cfg"};
-    options.directory = dir.path();
-    options.passOn = pair_[1];
-    options.environment = {{"SCRIVLET_COM1", "fd:3"}, {"SCRIVLET_CHARSET", GetParam().setting}};
+    options = OnPassedSocket(dir, pair_[1]);
+    options.environment["SCRIVLET_CHARSET"] = GetParam().setting;
   }
   ~CallerCharset() override {
     close(pair_[0]);
@@ -97,7 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Charset, Cp437Caller,
                                            CharsetCase{"WithoutAnAnswer", "auto", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CharsetSetting, NotUnderstoodIsToldAndEndsTheDoor) {
+struct BadSetting {
+  const char* name;
+  const char* variable;
+  const char* value;
+  const char* told;
+};
+
+void PrintTo(const BadSetting& setting, std::ostream* out) {
+  *out << setting.name;
+}
+
+// What the sysop says of the caller's terminal.
+class TerminalSettingNotUnderstood : public ::testing::TestWithParam<BadSetting> {};
+
+TEST_P(TerminalSettingNotUnderstood, IsToldAndEndsTheDoor) {
   ScratchDir dir;
   dir.WriteBoard();
   dir.WriteDoorSys("Test Caller", 38400, 20);
@@ -107,16 +120,24 @@ TEST(CharsetSetting, NotUnderstoodIsToldAndEndsTheDoor) {
   options.arguments = {"door.cfg"};
   options.directory = dir.path();
   options.standardError = errors[1];
-  options.environment = {{"SCRIVLET_CHARSET", "latin1"}};
+  options.environment = {{GetParam().variable, GetParam().value}};
   DoorProcess door(options);
   close(errors[1]);
   EXPECT_EQ(door.Wait(kStepMs), 1);
   Transcript told(errors[0]);
   told.ReadToEnd(200);
-  EXPECT_NE(told.text().find("SCRIVLET_CHARSET=\"latin1\" is not understood"), std::string::npos)
-      << told.text();
+  EXPECT_NE(told.text().find(GetParam().told), std::string::npos) << told.text();
   close(errors[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Setting, TerminalSettingNotUnderstood,
+    ::testing::Values(BadSetting{"Charset", "SCRIVLET_CHARSET", "latin1",
+                                 "SCRIVLET_CHARSET=\"latin1\" is not understood"},
+                      BadSetting{"Terminal", "SCRIVLET_TERMINAL", "vt100",
+                                 "SCRIVLET_TERMINAL=\"vt100\" is not understood; give ansi-bbs "
+                                 "or xterm"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

@@ -51,6 +51,10 @@ struct XtermCase {
   int rows;
 };
 
+void PrintTo(const XtermCase& xtermCase, std::ostream* out) {
+  *out << xtermCase.name;
+}
+
 bool Blank(uint8_t character) {
   return character == ' ' || character == 0;
 }
@@ -116,12 +120,8 @@ class XtermCaller : public ::testing::TestWithParam<XtermCase> {
     }
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-    DoorOptions options;
-    options.arguments = {"door.cfg"};
-    options.directory = dir_.path();
-    options.passOn = pair[1];
-    options.environment = GetParam().environment;
-    options.environment["SCRIVLET_COM1"] = "fd:3";
+    DoorOptions options = OnPassedSocket(dir_, pair[1]);
+    options.environment.insert(GetParam().environment.begin(), GetParam().environment.end());
     options.environment["SCRIVLET_RUN_DIR"] = runDir_.string();
     options.environment["COMSPEC"] = "/bin/sh";
     door_ = std::make_unique<DoorProcess>(options);
