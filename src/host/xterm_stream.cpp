@@ -12,7 +12,6 @@ constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kBackspace = 0x08;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kCancel = 0x18;
-constexpr uint8_t kSubstitute = 0x1A;
 constexpr int kTabStop = 8;
 constexpr int kLargestParameter = 9999;
 // Rows 1-23 scroll as the PC's text window does; setting them puts the cursor home.
@@ -37,16 +36,7 @@ void XtermStream::Adapt(uint8_t byte, std::string& out) {
     case Parse::kText:
       return AdaptText(byte, out);
     case Parse::kEscape:
-      out.push_back(static_cast<char>(byte));
-      if (byte == '[') {
-        parse_ = Parse::kSequence;
-        parameters_[0] = parameters_[1] = 0;
-        parameterIndex_ = 0;
-        plainParameters_ = true;
-      } else if (byte != kEscape) {
-        parse_ = Parse::kText;
-      }
-      return;
+      return AdaptEscape(byte, out);
     case Parse::kSequence:
       return AdaptSequence(byte, out);
   }
@@ -78,26 +68,36 @@ void XtermStream::AdaptText(uint8_t byte, std::string& out) {
   }
 }
 
-void XtermStream::AdaptSequence(uint8_t byte, std::string& out) {
-  if (byte == kEscape) {
-    parse_ = Parse::kEscape;
-    out.push_back(static_cast<char>(byte));
-  } else if (byte == kCancel || byte == kSubstitute) {
+void XtermStream::AdaptEscape(uint8_t byte, std::string& out) {
+  if (byte < 0x20 || byte > 0x7E) {
+    // Not the end of an escape: the terminal drops the escape, and the byte goes on as text.
     parse_ = Parse::kText;
-    out.push_back(static_cast<char>(byte));
-  } else if (IsControl(byte)) {
-    Control(byte, out);  // carried out within the sequence, which goes on
-  } else if (byte >= 0x40 && byte <= 0x7E) {
-    parse_ = Parse::kText;
-    out.push_back(static_cast<char>(byte));
-    if (plainParameters_) CarryOut(byte, out);
-  } else if (byte >= 0x20 && byte < 0x40) {
-    out.push_back(static_cast<char>(byte));
-    TakeParameterByte(byte);
-  } else {
-    parse_ = Parse::kText;  // no terminal takes it within a sequence
-    AdaptText(byte, out);
+    out.push_back(static_cast<char>(kCancel));
+    return AdaptText(byte, out);
   }
+  out.push_back(static_cast<char>(byte));
+  if (byte != '[') {
+    parse_ = Parse::kText;
+    return;
+  }
+  parse_ = Parse::kSequence;
+  parameters_[0] = parameters_[1] = 0;
+  parameterIndex_ = 0;
+  plainParameters_ = true;
+}
+
+void XtermStream::AdaptSequence(uint8_t byte, std::string& out) {
+  if (byte < 0x20 || byte > 0x7E) {
+    // The PC ends the sequence there, carries nothing out and loses the byte; the terminal is
+    // told to do the same.
+    parse_ = Parse::kText;
+    out.push_back(static_cast<char>(kCancel));
+    return;
+  }
+  out.push_back(static_cast<char>(byte));
+  if (byte < 0x40) return TakeParameterByte(byte);
+  parse_ = Parse::kText;
+  if (plainParameters_) CarryOut(byte, out);
 }
 
 void XtermStream::TakeParameterByte(uint8_t byte) {
@@ -165,7 +165,6 @@ void XtermStream::Control(uint8_t byte, std::string& out) {
   out.push_back(static_cast<char>(byte));
   if (byte == kCarriageReturn) column_ = 1;
   if (byte == kBackspace) MoveTo(column_ - 1);
-  if (byte == kTab) MoveTo((column_ - 1) / kTabStop * kTabStop + kTabStop + 1);
 }
 
 }  // namespace host

@@ -28,11 +28,12 @@ class XtermStream {
 
   void Start(std::string& out);
   void AdaptText(uint8_t byte, std::string& out);
+  void AdaptEscape(uint8_t byte, std::string& out);
   void AdaptSequence(uint8_t byte, std::string& out);
   void CarryOut(uint8_t final, std::string& out);
   void Glyph(uint8_t byte, std::string& out);
   void Tab(std::string& out);
-  // A control byte moves the cursor as the terminal does; it is sent as it is.
+  // A control byte is sent as it is, and moves the cursor as the terminal does.
   void Control(uint8_t byte, std::string& out);
   void TakeParameterByte(uint8_t byte);
   int Parameter(int index, int missing) const;
