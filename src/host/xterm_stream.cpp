@@ -10,6 +10,7 @@ constexpr uint8_t kEscape = 0x1B;
 constexpr uint8_t kFormFeed = 0x0C;
 constexpr uint8_t kTab = 0x09;
 constexpr uint8_t kBackspace = 0x08;
+constexpr uint8_t kDelete = 0x7F;
 constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kCancel = 0x18;
 constexpr int kTabStop = 8;
@@ -18,11 +19,9 @@ constexpr int kLargestParameter = 9999;
 constexpr const char* kWindowSetup = "\x1B[1;23r";
 constexpr const char* kHome = "\x1B[H";
 constexpr const char* kClearAndHome = "\x1B[2J\x1B[H";
-// Saves the cursor, sets the whole screen to scroll (which puts the cursor home) and restores it.
-constexpr const char* kWholeScreenBack =
-    "\x1B"
-    "7\x1B[r\x1B"
-    "8";
+// Saves the cursor (ESC 7), sets the whole screen to scroll (which puts the cursor home) and
+// restores it (ESC 8).
+constexpr const char* kWholeScreenBack = "\0337\x1B[r\0338";
 
 bool IsControl(uint8_t byte) {
   return byte < 0x20 || byte == 0x7F;
@@ -61,6 +60,8 @@ void XtermStream::AdaptText(uint8_t byte, std::string& out) {
     column_ = 1;
   } else if (byte == kTab) {
     Tab(out);
+  } else if (byte == kBackspace || byte == kDelete) {
+    Erase(out);
   } else if (IsControl(byte)) {
     Control(byte, out);
   } else {
@@ -106,7 +107,7 @@ void XtermStream::TakeParameterByte(uint8_t byte) {
     int& value = parameters_[parameterIndex_];
     value = std::min(value * 10 + (byte - '0'), kLargestParameter);
   } else if (byte == ';') {
-    ++parameterIndex_;
+    parameterIndex_ = std::min(parameterIndex_ + 1, 2);
   } else {
     plainParameters_ = false;
   }
@@ -122,9 +123,6 @@ void XtermStream::CarryOut(uint8_t final, std::string& out) {
     case 'H':
     case 'f':
       return MoveTo(Parameter(1, 1));
-    case 'G':
-    case '`':
-      return MoveTo(Parameter(0, 1));
     case 'C':
       return MoveTo(column_ + Parameter(0, 1));
     case 'D':
@@ -161,10 +159,16 @@ void XtermStream::Tab(std::string& out) {
   } while (column_ % kTabStop != 1);
 }
 
+// The PC's backspace erases what it moves over, and does nothing in column 1.
+void XtermStream::Erase(std::string& out) {
+  if (column_ == 1) return;
+  out += "\b \b";
+  --column_;
+}
+
 void XtermStream::Control(uint8_t byte, std::string& out) {
   out.push_back(static_cast<char>(byte));
   if (byte == kCarriageReturn) column_ = 1;
-  if (byte == kBackspace) MoveTo(column_ - 1);
 }
 
 }  // namespace host

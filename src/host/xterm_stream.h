@@ -2,11 +2,12 @@
 // The door's stream made to show on an xterm-class terminal as it shows on the PC's screen. The
 // door writes for a terminal that acts as the PC's console does: a form feed clears the screen,
 // ESC [2J also puts the cursor home, a character written in column 80 moves the cursor to the next
-// row at once (so a line end after a full row leaves an empty row), a tab writes blanks, and the
-// text window of rows 1-23 scrolls. An xterm takes a form feed for a line feed, leaves the cursor
-// where it was on a clear, wraps only when the next character comes, moves over a tab, and
-// scrolls its whole screen. So the line follows the caller's cursor column through what it sends
-// (only the column decides anything here) and adds what the xterm needs for the PC's result.
+// row at once (so a line end after a full row leaves an empty row), a tab writes blanks, a
+// backspace erases, and the text window of rows 1-23 scrolls. An xterm takes a form feed for a
+// line feed, leaves the cursor where it was on a clear, wraps only when the next character comes,
+// moves over a tab and a backspace, and scrolls its whole screen. So the line follows the caller's
+// cursor column through what it sends (only the column decides anything here) and adds what the
+// xterm needs for the PC's result.
 #include <cstdint>
 #include <string>
 
@@ -33,6 +34,7 @@ class XtermStream {
   void CarryOut(uint8_t final, std::string& out);
   void Glyph(uint8_t byte, std::string& out);
   void Tab(std::string& out);
+  void Erase(std::string& out);
   // A control byte is sent as it is, and moves the cursor as the terminal does.
   void Control(uint8_t byte, std::string& out);
   void TakeParameterByte(uint8_t byte);

@@ -92,6 +92,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"TabsWithinARow", "a\tb\tc"}, StreamCase{"MoveToColumn80", "\x1B[3;80Hx y"},
         StreamCase{"MovesForwardAndBack", "\x1B[10;70Habc\x1B[5Cdefgh\x1B[12;10Hij\x1B[3Dk"},
         StreamCase{"BackspaceAfterAFullRow", std::string(80, 'x') + "\b\bz"},
+        StreamCase{"LoneBackspaces", "abc\b\bx\x7F\r\b\x7Fz"},
         StreamCase{"EraseAtTheRowsEnd", std::string(79, 'x') + "\b \b\b \bzz"},
         StreamCase{"ClearToTheRowsEnd", FullRows(2) + "\x1B[1;40H\x1B[K"},
         StreamCase{"ARepaint", Repaint()},
