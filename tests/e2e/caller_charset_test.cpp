@@ -1,15 +1,13 @@
 // The real door with a caller whose terminal is UTF-8 or CP437, by SCRIVLET_CHARSET or by the
-// door's own question; the caller's screen is drawn by an emulator of its own.
+// door's own question; the caller's screen is drawn by an emulator of its own. A setting of the
+// caller's terminal that the door does not understand ends it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
-
+#include "e2e/caller_terminal.h"
 #include "e2e/door_process.h"
-#include "support/caller_screen.h"
 
 namespace e2e {
 namespace {
@@ -17,52 +15,6 @@ namespace {
 constexpr int kStepMs = 5000;
 const std::string kRule = "\u2500\u2500\u2500\u2500\u2500\u2500\u2500\u2500";  // CP437 0xC4
 const std::string kBlocks = "\u2580\u2580\u2580\u2580\u2580\u2580";            // CP437 0xDF
-
-// The caller at a terminal on one end of a socket: what arrives is drawn, and what the terminal
-// answers goes back.
-class CallerAtTerminal {
- public:
-  // answers false: a terminal that keeps what it would answer to itself.
-  CallerAtTerminal(int fd, bool utf8, bool answers = true)
-      : fd_(fd),
-        screen_(utf8 ? CallerScreen::Charset::kUtf8 : CallerScreen::Charset::kCp437),
-        answers_(answers) {}
-
-  bool WaitForScreen(const std::string& text, int timeoutMs = kStepMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (Screen().find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() >= deadline) return false;
-      ReadSome(50);
-    }
-    return true;
-  }
-  std::string Screen() const {
-    std::string text;
-    for (int row = 1; row <= screen_.rows(); ++row)
-      text += screen_.RowUtf8(row) + "\n";
-    return text;
-  }
-  const std::string& received() const { return received_; }
-
- private:
-  void ReadSome(int timeoutMs) {
-    pollfd ready{fd_, POLLIN, 0};
-    if (poll(&ready, 1, timeoutMs) <= 0) return;
-    char buffer[4096];
-    const ssize_t got = read(fd_, buffer, sizeof buffer);
-    if (got <= 0) return;
-    const std::string bytes(buffer, static_cast<std::size_t>(got));
-    received_ += bytes;
-    screen_.Feed(bytes);
-    const std::string answers = screen_.TakeAnswers();
-    if (answers_) Send(fd_, answers);
-  }
-
-  int fd_;
-  CallerScreen screen_;
-  bool answers_;
-  std::string received_;
-};
 
 struct CharsetCase {
   const char* name;
@@ -76,10 +28,8 @@ class CallerCharset : public ::testing::TestWithParam<CharsetCase> {
     dir.WriteBoard();
     dir.WriteDoorSys("Test Caller", 38400, 20);
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair_);
-    options.arguments = {"door.cfg"};
-    options.directory = dir.path();
-    options.passOn = pair_[1];
-    options.environment = {{"SCRIVLET_COM1", "fd:3"}, {"SCRIVLET_CHARSET", GetParam().setting}};
+    options = OnPassedSocket(dir, pair_[1]);
+    options.environment["SCRIVLET_CHARSET"] = GetParam().setting;
   }
   ~CallerCharset() override {
     close(pair_[0]);
@@ -109,7 +59,7 @@ TEST_P(Utf8Caller, SeesUnicodeAndTypesAccentsThatAreStoredInCp437) {
   DoorProcess door(options);
   close(pair_[1]);
   pair_[1] = -1;
-  CallerAtTerminal caller(pair_[0], true);
+  CallerAtTerminal caller(pair_[0], {CallerScreen::Charset::kUtf8});
   ASSERT_TRUE(caller.WaitForScreen(kRule)) << caller.Screen();
   EXPECT_TRUE(caller.WaitForScreen(kBlocks)) << caller.Screen();
   PostAndSave(caller, "Caf\u00E9 cr\u00E8me", "Gr\u00FC\u00DFe \u00A3", "Caf\u00E9 cr\u00E8me");
@@ -130,7 +80,7 @@ TEST_P(Cp437Caller, GetsTheBytesAsTheyAre) {
   DoorProcess door(options);
   close(pair_[1]);
   pair_[1] = -1;
-  CallerAtTerminal caller(pair_[0], false, GetParam().answers);
+  CallerAtTerminal caller(pair_[0], {CallerScreen::Charset::kCp437, GetParam().answers});
   ASSERT_TRUE(caller.WaitForScreen("Enter a Scrivlet? (Y/")) << caller.Screen();
   EXPECT_NE(caller.received().find(std::string(80, '\xC4')), std::string::npos);
   EXPECT_NE(caller.received().find("\xDF\xDF\xDF\xDF\xDF\xDF"), std::string::npos);
@@ -146,7 +96,21 @@ INSTANTIATE_TEST_SUITE_P(Charset, Cp437Caller,
                                            CharsetCase{"WithoutAnAnswer", "auto", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(CharsetSetting, NotUnderstoodIsToldAndEndsTheDoor) {
+struct BadSetting {
+  const char* name;
+  const char* variable;
+  const char* value;
+  const char* told;
+};
+
+void PrintTo(const BadSetting& setting, std::ostream* out) {
+  *out << setting.name;
+}
+
+// What the sysop says of the caller's terminal.
+class TerminalSettingNotUnderstood : public ::testing::TestWithParam<BadSetting> {};
+
+TEST_P(TerminalSettingNotUnderstood, IsToldAndEndsTheDoor) {
   ScratchDir dir;
   dir.WriteBoard();
   dir.WriteDoorSys("Test Caller", 38400, 20);
@@ -156,16 +120,24 @@ TEST(CharsetSetting, NotUnderstoodIsToldAndEndsTheDoor) {
   options.arguments = {"door.cfg"};
   options.directory = dir.path();
   options.standardError = errors[1];
-  options.environment = {{"SCRIVLET_CHARSET", "latin1"}};
+  options.environment = {{GetParam().variable, GetParam().value}};
   DoorProcess door(options);
   close(errors[1]);
   EXPECT_EQ(door.Wait(kStepMs), 1);
   Transcript told(errors[0]);
   told.ReadToEnd(200);
-  EXPECT_NE(told.text().find("SCRIVLET_CHARSET=\"latin1\" is not understood"), std::string::npos)
-      << told.text();
+  EXPECT_NE(told.text().find(GetParam().told), std::string::npos) << told.text();
   close(errors[0]);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Setting, TerminalSettingNotUnderstood,
+    ::testing::Values(BadSetting{"Charset", "SCRIVLET_CHARSET", "latin1",
+                                 "SCRIVLET_CHARSET=\"latin1\" is not understood"},
+                      BadSetting{"Terminal", "SCRIVLET_TERMINAL", "vt100",
+                                 "SCRIVLET_TERMINAL=\"vt100\" is not understood; give ansi-bbs "
+                                 "or xterm"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e

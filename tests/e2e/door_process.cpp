@@ -153,6 +153,15 @@ DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet) {
   return options;
 }
 
+DoorOptions OnPassedSocket(const ScratchDir& dir, int socket) {
+  DoorOptions options;
+  options.arguments = {"door.cfg"};
+  options.directory = dir.path();
+  options.passOn = socket;
+  options.environment["SCRIVLET_COM1"] = "fd:3";
+  return options;
+}
+
 std::string ListenLineCommand(int port) {
   return "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
 }

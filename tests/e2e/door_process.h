@@ -65,6 +65,8 @@ struct DoorOptions {
 
 // The door on the board's files in dir, with its caller on a listen: line (telnet or not).
 DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet = false);
+// The door on the board's files in dir, with its caller on a socket it gets as descriptor 3.
+DoorOptions OnPassedSocket(const ScratchDir& dir, int socket);
 // The shell command that starts it so, for a terminal.
 std::string ListenLineCommand(int port);
 

@@ -48,9 +48,10 @@ VTermPos Cursor(VTerm* terminal) {
 
 }  // namespace
 
-CallerScreen::CallerScreen(Charset charset, int columns, int rows)
+CallerScreen::CallerScreen(Charset charset, int columns, int rows, Kind kind)
     : terminal_(vterm_new(rows, columns), vterm_free),
       charset_(charset),
+      kind_(kind),
       columns_(columns),
       rows_(rows) {
   // The emulator always takes UTF-8; CP437 bytes are turned into it on the way in.
@@ -68,7 +69,7 @@ void CallerScreen::OnAnswer(const char* bytes, std::size_t size, void* self) {
 }
 
 void CallerScreen::Translate(char byte, std::string& input) {
-  if (byte == kFormFeed) {
+  if (kind_ == Kind::kAnsiBbs && byte == kFormFeed) {
     input.append(kClearScreen).append(kHome);
     recent_.clear();
     return;
@@ -79,7 +80,7 @@ void CallerScreen::Translate(char byte, std::string& input) {
     input.push_back(byte);
   recent_.push_back(byte);
   if (recent_.size() > kClearScreen.size()) recent_.erase(0, 1);
-  if (recent_ == kClearScreen) input.append(kHome);
+  if (kind_ == Kind::kAnsiBbs && recent_ == kClearScreen) input.append(kHome);
 }
 
 void CallerScreen::Feed(const std::string& bytes) {

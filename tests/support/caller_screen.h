@@ -1,8 +1,10 @@
 #pragma once
 // The caller's screen as an emulator independent of the door draws it from the bytes the door
-// sent: a BBS caller's ANSI terminal, 80 x 25 cells unless told otherwise, with the PC's
-// character set one byte a character or with UTF-8, on which a form feed clears the screen and
-// ESC [2J also puts the cursor home. It answers what a terminal answers, cursor reports among it.
+// sent: 80 x 25 cells unless told otherwise, with the PC's character set one byte a character or
+// with UTF-8. A BBS caller's ANSI terminal clears the screen on a form feed and also puts the
+// cursor home on ESC [2J; an xterm-class terminal does neither (a form feed is a line feed
+// there) and wraps a row only when the character after its last column comes. It answers what a
+// terminal answers, cursor reports among it.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -14,12 +16,13 @@ struct VTerm;
 class CallerScreen {
  public:
   enum class Charset { kCp437, kUtf8 };
+  enum class Kind { kAnsiBbs, kXterm };
 
   static constexpr int kDefaultColumns = 80;
   static constexpr int kDefaultRows = 25;
 
   explicit CallerScreen(Charset charset = Charset::kCp437, int columns = kDefaultColumns,
-                        int rows = kDefaultRows);
+                        int rows = kDefaultRows, Kind kind = Kind::kAnsiBbs);
   // The default terminal after a whole transcript.
   explicit CallerScreen(const std::string& received);
   CallerScreen(const CallerScreen&) = delete;
@@ -56,6 +59,7 @@ class CallerScreen {
 
   std::unique_ptr<VTerm, void (*)(VTerm*)> terminal_;
   Charset charset_;
+  Kind kind_;
   int columns_;
   int rows_;
   // The last few bytes received, for a clearing code split between two feeds.

@@ -102,4 +102,26 @@ TEST(CallerScreenTest, ASmallerTerminalWrapsAndStopsTheCursorAtItsEdges) {
   EXPECT_EQ(screen.RowText(1), "xxxxx");
 }
 
+// What the xterm profile of the caller's line has to make up for.
+TEST(CallerScreenTest, AnXtermTakesAFormFeedForALineFeedAndLeavesTheCursorOnAClear) {
+  CallerScreen screen(CallerScreen::Charset::kCp437, 80, 24, CallerScreen::Kind::kXterm);
+  screen.Feed("old\r\n\x1B[5;9Hmore\x0C");
+  EXPECT_EQ(screen.RowText(1), "old");
+  EXPECT_EQ(screen.CursorColumn(), 13);
+  EXPECT_EQ(screen.CursorRow(), 6);
+  screen.Feed("\x1B[2J");
+  EXPECT_EQ(screen.RowText(1), "");
+  EXPECT_EQ(screen.CursorColumn(), 13);
+  EXPECT_EQ(screen.CursorRow(), 6);
+}
+
+TEST(CallerScreenTest, AnXtermWrapsARowOnlyWithTheCharacterAfterItsLastColumn) {
+  CallerScreen screen(CallerScreen::Charset::kCp437, 80, 24, CallerScreen::Kind::kXterm);
+  screen.Feed(std::string(80, 'x'));
+  EXPECT_EQ(screen.CursorColumn(), 80);
+  EXPECT_EQ(screen.CursorRow(), 1);
+  screen.Feed("\r\nnext");
+  EXPECT_EQ(screen.Find("next"), std::make_pair(1, 2));
+}
+
 }  // namespace

@@ -30,6 +30,8 @@ class CallerCharset {
 
   explicit CallerCharset(CharsetSetting setting);
 
+  // auto until the terminal has answered.
+  CharsetSetting setting() const { return setting_; }
   bool utf8() const { return setting_ == CharsetSetting::kUtf8; }
   // The bytes for one byte of the door; returns how many were put in out. Inline: it is called
   // for every byte sent.

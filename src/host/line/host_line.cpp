@@ -32,6 +32,12 @@ HostLine::HostLine(LineForm form, std::string variable, const OpenContext& conte
       context_(context),
       charset_(form_.charset) {
   NoteTakesNextByte(true);
+  FollowTheTerminal();
+}
+
+void HostLine::FollowTheTerminal() {
+  if (ProfileFor(form_.terminal, charset_.setting()) == TerminalProfile::kXterm && !xterm_)
+    xterm_.emplace();
 }
 
 void HostLine::Enter(State state) {
@@ -213,6 +219,7 @@ void HostLine::TakeFromCaller(const char* bytes, std::size_t size) {
 
 void HostLine::Transmit(uint8_t byte) {
   if (lost_ || state_ == State::kInert || state_ == State::kClosed) return;
+  if (xterm_) return TransmitToXterm(byte);
   if (telnet_ || !charset_.PassesAsIs(byte)) return TransmitEncoded(byte);
   // Most bytes: as they are, straight into the queue.
   output_.Add(static_cast<char>(byte));
@@ -222,6 +229,13 @@ void HostLine::Transmit(uint8_t byte) {
 void HostLine::TransmitEncoded(uint8_t byte) {
   char encoded[CallerCharset::kLongestEncoding];
   SendToCaller(encoded, charset_.Encode(byte, encoded));
+}
+
+void HostLine::TransmitToXterm(uint8_t byte) {
+  adapted_.clear();
+  xterm_->Adapt(byte, adapted_);
+  for (const char each : adapted_)
+    TransmitEncoded(static_cast<uint8_t>(each));
 }
 
 void HostLine::SendToCaller(const char* bytes, std::size_t size) {
@@ -287,6 +301,10 @@ void HostLine::Flush() {
 void HostLine::Finish(int timeoutMs) {
   if (state_ != State::kActive) return;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (xterm_ && !lost_) {
+    const std::string end = xterm_->End();
+    SendToCaller(end.data(), end.size());
+  }
   Flush();
   while (outputPending() && !lost_ && std::chrono::steady_clock::now() < deadline) {
     WaitSet set;

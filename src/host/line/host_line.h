@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/charset/caller_charset.h"
+#include "host/charset/xterm_stream.h"
 #include "host/line/line_device.h"
 #include "host/line/line_form.h"
 #include "host/line/output_queue.h"
@@ -95,6 +96,9 @@ class HostLine : public pc::SerialLine {
   void WaitForCaller();
   [[noreturn]] void FailToOpen(const LineError& error);
   void TransmitEncoded(uint8_t byte);  // through the character set and telnet
+  void TransmitToXterm(uint8_t byte);
+  // An xterm caller's stream is adapted once the character set, and so the profile, is known.
+  void FollowTheTerminal();
   void Gather(const char* bytes, std::size_t size);
   void GatherReply(const char* bytes, std::size_t size);
   void FlushAtGatherLimit();
@@ -144,6 +148,8 @@ class HostLine : public pc::SerialLine {
   int readCalls_ = 0;
   int hangupLooks_ = 0;
   CallerCharset charset_;
+  std::optional<XtermStream> xterm_;
+  std::string adapted_;  // what the xterm stream made of one byte
 };
 
 }  // namespace host

@@ -31,6 +31,7 @@ void HostLine::LearnCaller() {
   }
   const std::string erase = charset_.Decide();
   SendToCaller(erase.data(), erase.size());
+  FollowTheTerminal();
 }
 
 }  // namespace host

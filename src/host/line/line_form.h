@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/charset/caller_charset.h"
+#include "host/charset/terminal_profile.h"
 #include "host/line/rlogin_logon.h"
 
 namespace host {
@@ -24,7 +25,8 @@ struct LineForm {
   CharsetSetting charset = CharsetSetting::kCp437;
   // Set for the caller of a door server (--rlogin): the line opens with an RLogin handshake.
   std::optional<RloginSettings> rlogin;
-  std::string text;  // the value as given, for messages
+  std::optional<TerminalProfile> terminal;  // unset: follows the character set
+  std::string text;                         // the value as given, for messages
 };
 
 struct LineFormResult {

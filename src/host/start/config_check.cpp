@@ -244,6 +244,7 @@ bool WriteComLine(const HostSetup& setup, std::string& out) {
   const LineVerdict verdict = JudgeLine(form);
   out += "Line: COM" + std::to_string(session.comPort) +
          (verdict.usable ? " is " : " is not usable: ") + verdict.words + "\n";
+  out += "Terminal: " + DescribeProfile(form.terminal, form.charset) + "\n";
   if (session.lineHandle >= 0 && form.kind != LineKind::kFd && !configured.fromVariable)
     out += "  (descriptor " + std::to_string(session.lineHandle) +
            " holds no connected socket here, so the caller is taken to be on standard input "

@@ -35,6 +35,12 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
     setup.exitCode = kConfigurationError;
     return setup;
   }
+  const TerminalSettingResult terminal = ParseTerminalSetting(std::getenv(kTerminalVariable));
+  if (!terminal.understood) {
+    setup.error = terminal.error;
+    setup.exitCode = kConfigurationError;
+    return setup;
+  }
   for (int number = 1; number <= 4; ++number) {
     const std::string variable = LineVariable(number);
     LineFormResult result = ParseLineForm(variable, std::getenv(variable.c_str()));
@@ -45,6 +51,7 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
     }
     setup.lines[number - 1] = *result.form;
     setup.lines[number - 1].charset = *charset.setting;
+    setup.lines[number - 1].terminal = terminal.profile;
   }
   setup.localLogon = IsLocalLogon(words);
   // Read as the door reads it, so that both agree on the line.

@@ -43,6 +43,8 @@ std::string UsageText() {
          "\n"
          "SCRIVLET_CHARSET says what the caller's terminal shows: cp437 (the default),\n"
          "utf8, or auto to ask the terminal.\n"
+         "SCRIVLET_TERMINAL says what kind of terminal it is: ansi-bbs (the default for\n"
+         "cp437) or xterm (the default for utf8), for which the door's screens are adapted.\n"
          "\n"
          "SCRIVLET_TRACE=FILE appends a timestamped line to FILE for each thing the door\n"
          "sees and does: the lines, telnet, consoles, children, signals. The caller's\n"

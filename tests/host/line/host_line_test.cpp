@@ -184,6 +184,18 @@ TEST_F(SocketLine, FinishWritesTheRestAndLeavesTheBoardsDescriptorOpen) {
   EXPECT_EQ(fcntl(fds_[0], F_GETFL) & O_NONBLOCK, 0);
 }
 
+// A BBS caller's terminal takes the door's bytes as the PC's terminals did: none is added or
+// changed, clears and form feeds included, and nothing comes at the end.
+TEST_F(SocketLine, AnAnsiBbsCallerGetsEveryByteAsTheDoorSentIt) {
+  line_->Open();
+  std::string bytes = "\x1B[2J\x0C" + std::string(80, 'x') + "\r\n\t";
+  for (int byte = 0; byte < 256; ++byte)
+    bytes.push_back(static_cast<char>(byte));
+  Send(*line_, bytes);
+  line_->Finish(1000);
+  EXPECT_EQ(ReadAvailable(caller()), bytes);
+}
+
 TEST_F(SocketLine, ReceivesInOrderAsTheUartPulls) {
   line_->Open();
   WriteAll(caller(), "hello");
