@@ -11,6 +11,7 @@
 #include "input/session_clock.h"
 #include "input/shell.h"
 #include "input/status_line.h"
+#include "pc/line_services.h"
 #include "pc/machine.h"
 #include "serial/com_port.h"
 #include "terminal/output.h"
@@ -59,6 +60,12 @@ Wait StartWait() {
   ComHonourXoff();
   StatusLine(false);
   return wait;
+}
+
+// A line that tells of a hang-up at once (a socket, a pipe) ends the wait then: a node held by
+// a caller who is gone would wait for the inactivity limit.
+void CallerGoneCheck() {
+  if (pc::ComCallerGone(session.comPort)) EndForLostCarrier();
 }
 
 // CR LF is one Enter and an LF alone is Enter, whichever of the three a caller's terminal sends.
@@ -117,8 +124,10 @@ DoorKey DoorReadKeyAndSource() {
         IdlePass(wait);
     } else {
       if (!ComCarrier()) EndForLostCarrier();
-      while (!pc::KeyPressed() && !ComCharReady())
+      while (!pc::KeyPressed() && !ComCharReady()) {
         IdlePass(wait);
+        CallerGoneCheck();
+      }
       if (!pc::KeyPressed()) {
         if (const std::optional<uint8_t> key = CallerKey(ComReadChar()))
           return {*key, KeySource::kCaller};

@@ -1,12 +1,16 @@
-// A terminal that hangs up: the caller's ends the door at once, the sysop's alone leaves the
-// caller served.
+// A caller who hangs up ends the door at once, whether a terminal or a socket or pipe carries
+// the call; the sysop's terminal alone hanging up leaves the caller served.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 #include "e2e/board_steps.h"
+#include "e2e/tmux_session.h"
 
 namespace e2e {
 namespace {
@@ -59,6 +63,114 @@ TEST_F(RemoteCaller, OnASocketIsServedOnWhenTheSysopsTerminalHangsUp) {
   terminal.HangUp();
   ExpectThePostSaved(*door, {caller});
   close(caller);
+}
+
+// The caller's side of a line: where the door's text comes out, and every descriptor of the
+// caller's, which the hang-up closes.
+struct CallerSide {
+  int reads = -1;
+  std::vector<int> ends;
+};
+
+enum class CallerLine { kDescriptor, kListen, kTelnet, kDoor32, kStandardSocket, kStandardPipes };
+
+class HangUpWhileTheDoorWaits
+    : public RemoteCaller,
+      public ::testing::WithParamInterface<std::pair<const char*, CallerLine>> {
+ protected:
+  std::unique_ptr<DoorProcess> StartOn(CallerLine line, CallerSide& caller) {
+    switch (line) {
+      case CallerLine::kDescriptor:
+        return StartConnected("fd:3", caller);
+      case CallerLine::kDoor32:
+        dir.Write("door.cfg", "DOOR32\r\n.\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
+        dir.Write("door32.sys", "2\n3\n38400\nE2E Board\n1\nTest Caller\nTest\n20\n60\n1\n1\n");
+        return StartConnected("", caller);
+      case CallerLine::kListen:
+      case CallerLine::kTelnet:
+        return StartListening(line == CallerLine::kTelnet, caller);
+      case CallerLine::kStandardSocket: {
+        int pair[2];
+        socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+        options.standardInput = options.standardOutput = pair[1];
+        auto door = Start();
+        close(pair[1]);
+        caller = {pair[0], {pair[0]}};
+        return door;
+      }
+      case CallerLine::kStandardPipes: {
+        int toDoor[2], fromDoor[2];
+        pipe2(toDoor, O_CLOEXEC);
+        pipe2(fromDoor, O_CLOEXEC);
+        options.standardInput = toDoor[0];
+        options.standardOutput = fromDoor[1];
+        auto door = Start();
+        close(toDoor[0]);
+        close(fromDoor[1]);
+        caller = {fromDoor[0], {toDoor[1], fromDoor[0]}};
+        return door;
+      }
+    }
+    return nullptr;
+  }
+
+ private:
+  // A socket the door inherits as descriptor 3, named by variable (or by the drop file).
+  std::unique_ptr<DoorProcess> StartConnected(const std::string& variable, CallerSide& caller) {
+    int pair[2];
+    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
+    options.passOn = pair[1];
+    if (!variable.empty()) options.environment["SCRIVLET_COM1"] = variable;
+    auto door = Start();
+    close(pair[1]);
+    caller = {pair[0], {pair[0]}};
+    return door;
+  }
+  std::unique_ptr<DoorProcess> StartListening(bool telnet, CallerSide& caller) {
+    const int port = FreePort();
+    options.environment["SCRIVLET_COM1"] =
+        "listen:" + std::to_string(port) + (telnet ? "+telnet" : "");
+    auto door = Start();
+    const int connected = ConnectTo(port);
+    caller = {connected, {connected}};
+    return door;
+  }
+};
+
+// The line tells of the hang-up while the door waits for a key: the session ends then for loss
+// of carrier, not at the inactivity limit minutes later.
+TEST_P(HangUpWhileTheDoorWaits, EndsTheSessionAtOnceForLossOfCarrier) {
+  CallerSide caller;
+  auto door = StartOn(GetParam().second, caller);
+  ASSERT_GE(caller.reads, 0);
+  Transcript seen(caller.reads);
+  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  for (int end : caller.ends)
+    close(end);
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  const std::string errors = Errors();
+  EXPECT_NE(errors.find(", lost carrier, no post saved"), std::string::npos) << errors;
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HangUpWhileTheDoorWaits,
+    ::testing::Values(std::pair{"SocketOnADescriptor", CallerLine::kDescriptor},
+                      std::pair{"ListenLine", CallerLine::kListen},
+                      std::pair{"TelnetListenLine", CallerLine::kTelnet},
+                      std::pair{"Door32HandOver", CallerLine::kDoor32},
+                      std::pair{"StandardInputAndOutputOnASocket", CallerLine::kStandardSocket},
+                      std::pair{"StandardInputAndOutputOnPipes", CallerLine::kStandardPipes}),
+    [](const auto& info) { return std::string(info.param.first); });
+
+TEST(CallerWhoHangsUpInAWait, LeavesTheLossOfCarrierMessageOnTheSysopsScreen) {
+  SysopAndCaller both;
+  ASSERT_GE(both.caller, 0);
+  ASSERT_TRUE(both.seen->WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << both.seen->text();
+  close(std::exchange(both.caller, -1));
+  EXPECT_TRUE(both.terminal->WaitForScreen("Loss of Carrier Detected!  Returning to BBS!"))
+      << both.terminal->Screen();
+  EXPECT_EQ(both.terminal->WaitForEnd(), 0) << both.terminal->Screen();
 }
 
 }  // namespace
