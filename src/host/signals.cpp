@@ -41,6 +41,13 @@ void Handle(int signal, void (*handler)(int)) {
   sigaction(signal, &action, nullptr);
 }
 
+bool HasControllingTerminal() {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 }  // namespace
 
 void InstallSignalHandlers() {
@@ -52,6 +59,9 @@ void InstallSignalHandlers() {
   signal(SIGPIPE, SIG_IGN);
   // A file-size limit fails the write as a full disk does, so the old post file stands.
   signal(SIGXFSZ, SIG_IGN);
+  // No job control reaches a door without a terminal of its own: a stop would hold the node
+  // for ever.
+  if (!HasControllingTerminal()) signal(SIGTSTP, SIG_IGN);
 }
 
 int SignalWakeFd() {

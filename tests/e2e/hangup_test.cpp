@@ -6,6 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -162,6 +165,39 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"StandardInputAndOutputOnASocket", CallerLine::kStandardSocket},
                       std::pair{"StandardInputAndOutputOnPipes", CallerLine::kStandardPipes}),
     [](const auto& info) { return std::string(info.param.first); });
+
+// Whether the process ignores a signal, as the kernel shows it.
+bool Ignores(int pid, int signal) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("SigIgn:", 0) == 0)
+      return (std::stoull(line.substr(7), nullptr, 16) >> (signal - 1)) & 1;
+  return false;
+}
+
+// A door with no terminal of its own has nobody to resume it after a stop: it refuses SIGTSTP.
+// On a terminal the stop is the job control's to answer.
+TEST_F(RemoteCaller, WithoutATerminalOfItsOwnIgnoresTheStopSignal) {
+  int caller = -1;
+  auto door = StartWithCallerOnASocket(caller);
+  Transcript seen(caller);
+  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  EXPECT_TRUE(Ignores(door->pid(), SIGTSTP));
+  Send(caller, "n");
+  EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
+  close(caller);
+}
+
+TEST_F(RemoteCaller, OnATerminalOfItsOwnLeavesTheStopSignalToJobControl) {
+  DoorTerminal terminal;
+  terminal.UseFor(options);
+  auto door = Start();
+  Transcript seen(terminal.master);
+  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  EXPECT_FALSE(Ignores(door->pid(), SIGTSTP));
+  Send(terminal.master, "n");
+  EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
+}
 
 TEST(CallerWhoHangsUpInAWait, LeavesTheLossOfCarrierMessageOnTheSysopsScreen) {
   SysopAndCaller both;
