@@ -174,7 +174,10 @@ void FileReplacement::CreateNewFile() {
   newPath_ = path;
   // Held until the file is closed: a node whose process ids are not ours sees it is in use.
   flock(fd, LOCK_EX | LOCK_NB);
-  if (target_ && !TakeOwnershipOf(fd, *target_)) Fail(dos_error::kDiskWrite, newPath_);
+  if (!target_)
+    TakeDirectoryGroup(fd, newPath_);
+  else if (!TakeOwnershipOf(fd, *target_))
+    Fail(dos_error::kDiskWrite, newPath_);
 }
 
 DosFile FileReplacement::NewFile() const {
