@@ -82,60 +82,41 @@ class HangUpWhileTheDoorWaits
       public ::testing::WithParamInterface<std::pair<const char*, CallerLine>> {
  protected:
   std::unique_ptr<DoorProcess> StartOn(CallerLine line, CallerSide& caller) {
+    int fd = -1, other = -1;
+    std::unique_ptr<DoorProcess> door;
     switch (line) {
       case CallerLine::kDescriptor:
-        return StartConnected("fd:3", caller);
+        door = StartWithCallerOnASocket(fd);
+        break;
       case CallerLine::kDoor32:
         dir.Write("door.cfg", "DOOR32\r\n.\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
         dir.Write("door32.sys", "2\n3\n38400\nE2E Board\n1\nTest Caller\nTest\n20\n60\n1\n1\n");
-        return StartConnected("", caller);
+        door = StartWithCallerOnASocket(fd, "");
+        break;
       case CallerLine::kListen:
-      case CallerLine::kTelnet:
-        return StartListening(line == CallerLine::kTelnet, caller);
+      case CallerLine::kTelnet: {
+        const int port = FreePort();
+        options.environment["SCRIVLET_COM1"] =
+            "listen:" + std::to_string(port) + (line == CallerLine::kTelnet ? "+telnet" : "");
+        door = Start();
+        fd = ConnectTo(port);
+        break;
+      }
       case CallerLine::kStandardSocket: {
         int pair[2];
         socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
         options.standardInput = options.standardOutput = pair[1];
-        auto door = Start();
+        door = Start();
         close(pair[1]);
-        caller = {pair[0], {pair[0]}};
-        return door;
+        fd = pair[0];
+        break;
       }
-      case CallerLine::kStandardPipes: {
-        int toDoor[2], fromDoor[2];
-        pipe2(toDoor, O_CLOEXEC);
-        pipe2(fromDoor, O_CLOEXEC);
-        options.standardInput = toDoor[0];
-        options.standardOutput = fromDoor[1];
-        auto door = Start();
-        close(toDoor[0]);
-        close(fromDoor[1]);
-        caller = {fromDoor[0], {toDoor[1], fromDoor[0]}};
-        return door;
-      }
+      case CallerLine::kStandardPipes:
+        door = StartWithCallerOnPipes(other, fd);
+        break;
     }
-    return nullptr;
-  }
-
- private:
-  // A socket the door inherits as descriptor 3, named by variable (or by the drop file).
-  std::unique_ptr<DoorProcess> StartConnected(const std::string& variable, CallerSide& caller) {
-    int pair[2];
-    socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
-    options.passOn = pair[1];
-    if (!variable.empty()) options.environment["SCRIVLET_COM1"] = variable;
-    auto door = Start();
-    close(pair[1]);
-    caller = {pair[0], {pair[0]}};
-    return door;
-  }
-  std::unique_ptr<DoorProcess> StartListening(bool telnet, CallerSide& caller) {
-    const int port = FreePort();
-    options.environment["SCRIVLET_COM1"] =
-        "listen:" + std::to_string(port) + (telnet ? "+telnet" : "");
-    auto door = Start();
-    const int connected = ConnectTo(port);
-    caller = {connected, {connected}};
+    caller = {fd, {fd}};
+    if (other >= 0) caller.ends.push_back(other);
     return door;
   }
 };
@@ -176,28 +157,44 @@ bool Ignores(int pid, int signal) {
 }
 
 // A door with no terminal of its own has nobody to resume it after a stop: it refuses SIGTSTP.
-// On a terminal the stop is the job control's to answer.
-TEST_F(RemoteCaller, WithoutATerminalOfItsOwnIgnoresTheStopSignal) {
-  int caller = -1;
-  auto door = StartWithCallerOnASocket(caller);
+// On a terminal of its own the stop is the job control's to answer.
+class StopSignal : public RemoteCaller, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The door inherits what this program does with the signal, which other tests here may have
+  // set as the door does: it starts with the default, as a board starts it.
+  StopSignal() {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &byDefault, &saved_);
+  }
+  ~StopSignal() override { sigaction(SIGTSTP, &saved_, nullptr); }
+
+ private:
+  struct sigaction saved_ {};
+};
+
+TEST_P(StopSignal, IsIgnoredOnlyWithoutATerminalOfItsOwn) {
+  const bool ownTerminal = GetParam();
+  DoorTerminal terminal;
+  int caller = terminal.master;
+  std::unique_ptr<DoorProcess> door;
+  if (ownTerminal) {
+    terminal.UseFor(options);
+    door = Start();
+  } else {
+    door = StartWithCallerOnASocket(caller);
+  }
   Transcript seen(caller);
   ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-  EXPECT_TRUE(Ignores(door->pid(), SIGTSTP));
+  EXPECT_EQ(Ignores(door->pid(), SIGTSTP), !ownTerminal);
   Send(caller, "n");
   EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
-  close(caller);
+  if (!ownTerminal) close(caller);
 }
 
-TEST_F(RemoteCaller, OnATerminalOfItsOwnLeavesTheStopSignalToJobControl) {
-  DoorTerminal terminal;
-  terminal.UseFor(options);
-  auto door = Start();
-  Transcript seen(terminal.master);
-  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
-  EXPECT_FALSE(Ignores(door->pid(), SIGTSTP));
-  Send(terminal.master, "n");
-  EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
-}
+INSTANTIATE_TEST_SUITE_P(Doors, StopSignal, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "OnATerminalOfItsOwn" : "WithoutATerminal");
+});
 
 TEST(CallerWhoHangsUpInAWait, LeavesTheLossOfCarrierMessageOnTheSysopsScreen) {
   SysopAndCaller both;
