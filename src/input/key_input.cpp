@@ -11,6 +11,7 @@
 #include "input/session_clock.h"
 #include "input/shell.h"
 #include "input/status_line.h"
+#include "pc/line_services.h"
 #include "pc/machine.h"
 #include "serial/com_port.h"
 #include "terminal/output.h"
@@ -61,6 +62,12 @@ Wait StartWait() {
   return wait;
 }
 
+// A line that tells of a hang-up at once (a socket, a pipe) ends the wait then: a node held by
+// a caller who is gone would wait for the inactivity limit.
+void CallerGoneCheck() {
+  if (pc::ComCallerGone(session.comPort)) EndForLostCarrier();
+}
+
 bool IsErase(uint8_t key) {
   return key == kBackspace || key == kDelete;
 }
@@ -108,8 +115,10 @@ DoorKey DoorReadKeyAndSource() {
         IdlePass(wait);
     } else {
       if (!ComCarrier()) EndForLostCarrier();
-      while (!pc::KeyPressed() && !ComCharReady())
+      while (!pc::KeyPressed() && !ComCharReady()) {
         IdlePass(wait);
+        CallerGoneCheck();
+      }
       if (!pc::KeyPressed()) {
         if (const std::optional<uint8_t> key = ReadCallerKey()) return {*key, KeySource::kCaller};
         continue;

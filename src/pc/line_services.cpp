@@ -33,4 +33,9 @@ void LearnComCaller(int number) {
   machine.NoteProgress();
 }
 
+bool ComCallerGone(int number) {
+  SerialLine* line = ComLine(number);
+  return line && line->CallerGone();
+}
+
 }  // namespace pc

@@ -38,6 +38,9 @@ class SerialLine {
   virtual void Transmit(uint8_t byte) = 0;
   virtual bool TransmitterReady() { return true; }
   virtual bool Carrier() = 0;
+  // A line that learns at once that its caller has gone (a socket or a pipe closed) says so
+  // here, between the door's looks at the carrier; a modem's line only drops the carrier.
+  virtual bool CallerGone() { return false; }
   virtual bool ClearToSend() = 0;
   virtual void SetModemControl(bool /*dtr*/, bool /*rts*/) {}
   virtual void SetRate(uint32_t /*bitsPerSecond*/) {}

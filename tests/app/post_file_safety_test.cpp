@@ -1,7 +1,9 @@
 // The post file stays whole whatever fails and however many nodes post at once.
+#include <fcntl.h>
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -88,14 +90,49 @@ TEST_F(PostFileSafetyTest, TheFirstPostAndTheNextUseTheSameLock) {
   EXPECT_EQ(Entries(), (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
 }
 
-TEST_F(PostFileSafetyTest, ANewFileLeftByANodeThatDiedWhileSavingIsRemoved) {
+pid_t GonePid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A new file beside the post file, named by the node that wrote it (its process id first), when
+// the next node saves: a dead node's is removed; one whose writer lives, or still holds the lock
+// a writer holds on its new file (a node whose process ids are not ours), is left alone.
+struct LeftNewFile {
+  const char* label;
+  bool writerAlive;
+  bool writerLocksIt;
+  bool removed;
+};
+
+class NewFileLeftBeside : public PostFileSafetyTest,
+                          public ::testing::WithParamInterface<LeftNewFile> {};
+
+TEST_P(NewFileLeftBeside, IsRemovedOnlyWhenItsNodeIsGone) {
   WriteFile("scriv.dat", Posts(1, 1));
-  WriteFile("scriv.dat.new-0badf00d", Posts(7, 7));
+  const pid_t writer = GetParam().writerAlive ? getppid() : GonePid();
+  const std::string name = "scriv.dat.new-" + std::to_string(writer) + "-0badf00d";
+  WriteFile(name, Posts(7, 7));
+  const int held = open((workDir / name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (GetParam().writerLocksIt) {
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+  }
   EXPECT_EQ(Post(1, "Next Node"), std::nullopt);
-  EXPECT_EQ(Entries(), (std::vector<std::string>{"scriv.dat", "scriv.dat.lck"}));
+  close(held);
+  std::vector<std::string> expected = {"scriv.dat", "scriv.dat.lck"};
+  if (!GetParam().removed) expected.push_back(name);
+  EXPECT_EQ(Entries(), expected);
   EXPECT_EQ(ReadFile("scriv.dat"),
             Posts(1, 1) + PostLines("Next Node", "text of Next Node", "more of Next Node"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, NewFileLeftBeside,
+                         ::testing::Values(LeftNewFile{"OfANodeThatDied", false, false, true},
+                                           LeftNewFile{"OfALiveNode", true, false, false},
+                                           LeftNewFile{"LockedByItsWriter", false, true, false}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PostFileSafetyTest, TheNewFileAndTheLockTakeThePostFilesOwnerGroupAndMode) {
   const passwd* other = getpwnam("daemon");

@@ -195,6 +195,39 @@ TEST_F(BoardFilesOfUsers, NodesRunningAsTwoUsersOfOneGroupKeepEveryPost) {
   EXPECT_EQ(info.st_mode & 07777, 0660u);
 }
 
+// The board's directory belongs to a group of both users but is not setgid, no post file is
+// there yet, and the nodes make their files for their group alone (umask 007): the files the
+// first node creates take the directory's group, not the node's own, so that the other node may
+// read and replace them.
+TEST_F(BoardFilesOfUsers, NodesOfOneGroupShareTheFilesTheFirstCreates) {
+  const gid_t board = UnusedGroupId();
+  first->groups = second->groups = {board};
+  first->fileModeMask = second->fileModeMask = 007;
+  ASSERT_EQ(chown(dir.path().c_str(), 0, board), 0);
+  fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_all);
+  fs::remove(dir.path() / "scriv.dat");
+  const fs::path dropFile = dir.path() / "DOOR.SYS";
+  ASSERT_EQ(chown(dropFile.c_str(), 0, board), 0);
+  fs::permissions(dropFile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                fs::perms::group_write);
+  // Two posts are kept, so that no pause holds the board.
+  dir.Write("svcfg.cfg", "0\r\n9\r\n10\r\n12\r\n11\r\n2\r\n");
+
+  const std::vector<std::pair<std::string, DoorUser>> callers = {
+      {"Node One", *first}, {"Node Two", *second}, {"Node One Again", *first}};
+  for (const auto& [name, user] : callers) {
+    const CallerVisit visit = Call(name, true, RunningAs(user));
+    EXPECT_TRUE(visit.asked) << name << ": " << visit.errors;
+    EXPECT_EQ(visit.exitCode, 0) << name << ": " << visit.errors;
+  }
+  EXPECT_EQ(dir.Read("scriv.dat"), PostOf("Node Two") + PostOf("Node One Again"));
+  for (const char* name : {"scriv.dat", "scriv.dat.lck"}) {
+    struct stat info {};
+    ASSERT_EQ(stat((dir.path() / name).c_str(), &info), 0) << name;
+    EXPECT_EQ(info.st_gid, board) << name;
+  }
+}
+
 TEST_F(BoardFilesOfUsers, ADropFileTheDoorMayReadButNotWriteIsRead) {
   LetOthersReadOnly();
   const CallerVisit visit = Call("Read Only", false, RunningAs(*second));

@@ -62,12 +62,14 @@ class RemoteCaller : public ::testing::Test {
     errors_[1] = -1;
     return door;
   }
-  // Starts the door with its caller on a socket it inherits (fd:3); caller is the far end.
-  std::unique_ptr<DoorProcess> StartWithCallerOnASocket(int& caller) {
+  // Starts the door with its caller on a socket it inherits as descriptor 3, named by line (""
+  // leaves it to the drop file); caller is the far end.
+  std::unique_ptr<DoorProcess> StartWithCallerOnASocket(int& caller,
+                                                        const std::string& line = "fd:3") {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
     options.passOn = pair[1];
-    options.environment["SCRIVLET_COM1"] = "fd:3";
+    if (!line.empty()) options.environment["SCRIVLET_COM1"] = line;
     auto door = Start();
     close(pair[1]);
     caller = pair[0];
@@ -88,6 +90,21 @@ class RemoteCaller : public ::testing::Test {
     if (!seen->WaitForCommand("\xFF\xFB\x01"s, kStepMs)) return nullptr;  // WILL ECHO
     Send(caller, "\xFF\xFD\x01\xFF\xFD\x03\xFF\xFB\x1F\xFF\xFA\x1F\x00\x50\x00\x19\xFF\xF0"s);
     if (!seen->WaitForCommand("\xFF\xFE\x1F"s, kStepMs)) return nullptr;  // DONT NAWS
+    return door;
+  }
+  // Starts the door with its caller on standard input and output, through a pipe each way;
+  // toDoor and fromDoor are the caller's ends.
+  std::unique_ptr<DoorProcess> StartWithCallerOnPipes(int& toDoor, int& fromDoor) {
+    int in[2], out[2];
+    pipe2(in, O_CLOEXEC);
+    pipe2(out, O_CLOEXEC);
+    options.standardInput = in[0];
+    options.standardOutput = out[1];
+    auto door = Start();
+    close(in[0]);
+    close(out[1]);
+    toDoor = in[1];
+    fromDoor = out[0];
     return door;
   }
   // The caller goes through the board; the door ends and the post file holds the new post.

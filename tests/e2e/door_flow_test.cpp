@@ -63,22 +63,16 @@ TEST_F(RemoteCaller, OnAPty) {
 }
 
 TEST_F(RemoteCaller, OnStandardInputAndOutputGetsNothingOfTheSysopsScreen) {
-  int toDoor[2], fromDoor[2];
-  pipe2(toDoor, O_CLOEXEC);
-  pipe2(fromDoor, O_CLOEXEC);
-  options.standardInput = toDoor[0];
-  options.standardOutput = fromDoor[1];
-  auto door = Start();
-  close(toDoor[0]);
-  close(fromDoor[1]);
-  Transcript seen(fromDoor[0]);
-  GoThroughTheBoard(seen, {toDoor[1]});
+  int toDoor = -1, fromDoor = -1;
+  auto door = StartWithCallerOnPipes(toDoor, fromDoor);
+  Transcript seen(fromDoor);
+  GoThroughTheBoard(seen, {toDoor});
   EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
   seen.ReadToEnd(200);
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
   ExpectNothingOfTheSysopsScreen(seen.text());
-  close(toDoor[1]);
-  close(fromDoor[0]);
+  close(toDoor);
+  close(fromDoor);
 }
 
 TEST_F(RemoteCaller, OnAStandardTerminalThatIsTheCallers) {
@@ -112,7 +106,7 @@ TEST_F(RemoteCaller, WhoHangsUpEndsTheProgramAndLeavesThePostsAlone) {
   Transcript seen(caller);
   ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
   // The hang-up comes with the keys, so it reaches the door while the door takes them: one that
-  // comes while the door waits is seen only at the inactivity limit.
+  // comes while the door waits ends that wait instead.
   door->WhileStopped([caller] {
     Send(caller, "yHalf a li");
     close(caller);

@@ -1,9 +1,12 @@
 // The real door against callers who send what no terminal would, or never read.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -160,6 +163,33 @@ INSTANTIATE_TEST_SUITE_P(
               [] { return "\xFF\xFA\x18"s + RandomBytesWithout("\xFF", 1 << 20) + "\xFF\xF0"s; }},
         Flood{"NegotiationStorm", true, [] { return NegotiationStorm(1 << 20); }}),
     [](const ::testing::TestParamInfo<Flood>& info) { return info.param.name; });
+
+// A caller ever faster than the door: every read of a file is full. Its subnegotiation never
+// ends (the file's hole reads as zeros, 64 GiB of them), yet the door shows its screens, waits at
+// the question and answers SIGTERM there.
+TEST_F(HostileCaller, WhoseSubnegotiationNeverEndsLeavesTheDoorItsWaits) {
+  const auto floodPath = dir.path() / "flood";
+  dir.Write("flood", "\xFF\xFA\x18"s);
+  std::filesystem::resize_file(floodPath, 64ULL << 30);
+  const int flood = open(floodPath.c_str(), O_RDONLY | O_CLOEXEC);
+  int fromDoor[2];
+  pipe2(fromDoor, O_CLOEXEC);
+  DoorOptions options;
+  options.arguments = {"door.cfg"};
+  options.directory = dir.path();
+  options.standardInput = flood;
+  options.standardOutput = fromDoor[1];
+  options.environment["SCRIVLET_COM1"] = "stdio+telnet";
+  door = std::make_unique<DoorProcess>(options);
+  close(flood);
+  close(fromDoor[1]);
+  Transcript seen(fromDoor[0]);
+  EXPECT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+  kill(door->pid(), SIGTERM);
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  close(fromDoor[0]);
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
+}
 
 }  // namespace
 }  // namespace e2e

@@ -50,7 +50,7 @@ void WaitThenTerminate(DoorProcess& door, Transcript& seen, int) {
 void HangUpMidPost(DoorProcess& door, Transcript& seen, int caller) {
   ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
   // The hang-up comes with the keys, so it reaches the door while the door takes them: one that
-  // comes while the door waits is seen only at the inactivity limit.
+  // comes while the door waits ends that wait instead.
   door.WhileStopped([caller] {
     Send(caller, "yHalf a li");
     shutdown(caller, SHUT_RDWR);

@@ -86,7 +86,7 @@ TEST_P(SessionEnd, EndsTheDoorAtOnceWithCodeZeroAndTheFileAsItWas) {
   switch (GetParam().end) {
     case End::kHangUp:
       // Mid-post the hang-up comes with the last keys, so it reaches the door while the door
-      // takes them: one that comes while the door waits is seen only at the inactivity limit.
+      // takes them: one that comes while the door waits ends that wait instead.
       door.WhileStopped([&] {
         if (midPost) Send(caller, "Half a li");
         close(caller);

@@ -40,7 +40,7 @@ void SetSize(int master, ConsoleSize size) {
   for (int fd = 0; fd <= 2; ++fd)
     dup2(slave, fd);
   if (slave > 2) close(slave);
-  for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP})
+  for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP})
     std::signal(number, SIG_DFL);
   char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
   execv(path.c_str(), arguments);

@@ -15,6 +15,10 @@ namespace host {
 namespace {
 
 constexpr std::size_t kReadChunk = 4096;
+// Reads of one pass that brought no data: a caller whose bytes give none (telnet commands, an
+// endless subnegotiation, stray UTF-8 continuation bytes) and who sends faster than the door
+// reads must not keep the door from its wait, where signals, keys and the limits are served.
+constexpr int kReadsPerPass = 16;
 
 bool SameFile(int a, int b) {
   struct stat first {
@@ -172,8 +176,10 @@ bool HostLine::Receive(uint8_t& byte) {
 }
 
 void HostLine::ReadMore() {
-  // Telnet commands alone give no data: read on until data, nothing more, or the end.
-  while (!lost_ && input_.empty() && mayHoldInput_ && ReadOnce()) {
+  // Telnet commands alone give no data: read on until data, nothing more, the end or the end of
+  // the pass. What is left waits for the next pass: mayHoldInput_ stays set.
+  for (int reads = 0;
+       reads < kReadsPerPass && !lost_ && input_.empty() && mayHoldInput_ && ReadOnce(); ++reads) {
   }
 }
 

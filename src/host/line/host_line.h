@@ -42,6 +42,7 @@ class HostLine : public pc::SerialLine {
   void Transmit(uint8_t byte) override;
   bool TransmitterReady() override;
   bool Carrier() override;
+  bool CallerGone() override { return state_ == State::kActive && lost_; }
   bool ClearToSend() override;
   void SetModemControl(bool dtr, bool rts) override;
   void SetRate(uint32_t bitsPerSecond) override;

@@ -28,13 +28,26 @@ pid_t LockHolder(const std::string& path) {
   return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM ? static_cast<pid_t>(pid) : 0;
 }
 
+// The lock directory is everyone's: the temporary file is created afresh, never through a link
+// and never held up at the open by a FIFO planted under its name.
+constexpr int kTemporaryFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+
+// Whatever stands under the name (left by an earlier process of our pid, or planted) is removed
+// first: a link goes, not what it points to.
+int CreateTemporary(const std::string& temporary) {
+  const int fd = open(temporary.c_str(), kTemporaryFlags, 0644);
+  if (fd >= 0 || errno != EEXIST || unlink(temporary.c_str()) != 0) return fd;
+  return open(temporary.c_str(), kTemporaryFlags, 0644);
+}
+
 // The file as the others write it, made whole under another name and then linked in place,
-// so that nobody reads a half-written one.
-bool LinkLockFile(const std::string& path, int& error) {
+// so that nobody reads a half-written one. failedFile: the file an error concerns.
+bool LinkLockFile(const std::string& path, int& error, std::string& failedFile) {
   const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = CreateTemporary(temporary);
   if (fd < 0) {
     error = errno;
+    failedFile = temporary;
     return false;
   }
   char content[16];
@@ -43,6 +56,7 @@ bool LinkLockFile(const std::string& path, int& error) {
   close(fd);
   const bool linked = written && link(temporary.c_str(), path.c_str()) == 0;
   error = written ? errno : EIO;
+  failedFile = written ? path : temporary;
   unlink(temporary.c_str());
   return linked;
 }
@@ -73,9 +87,10 @@ LineLock::LineLock(const std::string& devicePath, const std::string& directory) 
 
 bool LineLock::TryTake(const std::string& devicePath) {
   int error = 0;
-  if (LinkLockFile(path_, error)) return true;
-  if (error != EEXIST)
-    throw LineError("cannot lock " + devicePath + ": " + path_ + ": " + std::strerror(error));
+  std::string failedFile;
+  if (LinkLockFile(path_, error, failedFile)) return true;
+  if (error != EEXIST || failedFile != path_)
+    throw LineError("cannot lock " + devicePath + ": " + failedFile + ": " + std::strerror(error));
   if (const pid_t holder = LockHolder(path_); holder != 0)
     throw LineError("line busy: " + devicePath + " is in use by process " + std::to_string(holder) +
                     " (" + path_ + ")");

@@ -52,6 +52,13 @@ void OpenWakePipe() {
   if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = -1;
 }
 
+bool HasControllingTerminal() {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 }  // namespace
 
 void InstallSignalHandlers() {
@@ -63,6 +70,9 @@ void InstallSignalHandlers() {
   signal(SIGPIPE, SIG_IGN);
   // A file-size limit fails the write as a full disk does, so the old post file stands.
   signal(SIGXFSZ, SIG_IGN);
+  // No job control reaches a door without a terminal of its own: a stop would hold the node
+  // for ever.
+  if (!HasControllingTerminal()) signal(SIGTSTP, SIG_IGN);
 }
 
 void WakeOnChildEnds() {

@@ -1,7 +1,8 @@
 #pragma once
 // The signals the host answers: SIGTERM and SIGINT end the program through its exit procedure,
-// SIGHUP says a terminal hung up, SIGPIPE is ignored. The handlers only set flags and wake a
-// self-pipe that every wait of the host polls.
+// SIGHUP says a terminal hung up, SIGPIPE is ignored, and so is SIGTSTP when the door has no
+// controlling terminal. The handlers only set flags and wake a self-pipe that every wait of the
+// host polls.
 namespace host {
 
 void InstallSignalHandlers();

@@ -18,7 +18,11 @@ constexpr int kLockFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
 
 int CreateLockFile(const std::string& path, const struct stat* guarded) {
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | kLockFlags, 0666);
-  if (fd >= 0 && guarded) TakeOwnershipOf(fd, *guarded);
+  if (fd < 0) return fd;
+  if (guarded)
+    TakeOwnershipOf(fd, *guarded);
+  else
+    TakeDirectoryGroup(fd, path);
   return fd;
 }
 

@@ -1,12 +1,15 @@
 #include "pc/linux/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <utility>
@@ -52,14 +55,41 @@ std::string LockPath(const std::string& target, const std::string& dosName) {
   return ResolveDosPath(DirectoryOf(target) + BaseName(dosName) + ".lck");
 }
 
-std::string RandomSuffix() {
+// A new file's name after the mark: the writer's process id, a dash and a random part.
+std::string NewFileSuffix() {
   static std::random_device random;
   std::array<char, kSuffixDigits + 1> hex;
   std::snprintf(hex.data(), hex.size(), "%08x", static_cast<unsigned>(random()));
-  return hex.data();
+  return std::to_string(getpid()) + "-" + hex.data();
 }
 
-// New files left by nodes that died while saving: under the lock no other node has one open.
+// The writer's process id in a new file's suffix, 0 when the suffix is not one of ours.
+pid_t WriterOf(const std::string& suffix) {
+  const auto dash = suffix.find('-');
+  if (dash == 0 || dash == std::string::npos || suffix.size() - dash - 1 != kSuffixDigits) return 0;
+  if (suffix.find_first_not_of("0123456789") != dash) return 0;
+  if (suffix.find_first_not_of("0123456789abcdef", dash + 1) != std::string::npos) return 0;
+  errno = 0;
+  const long pid = std::strtol(suffix.c_str(), nullptr, 10);
+  return errno == 0 && pid > 0 && pid <= INT_MAX ? static_cast<pid_t>(pid) : 0;
+}
+
+bool ProcessLives(pid_t pid) {
+  return kill(pid, 0) == 0 || errno == EPERM;
+}
+
+// A new file is a dead node's when the process named in it is gone and nobody holds the lock its
+// writer takes on it (a node whose process ids are not ours may have one of the same number).
+// The lock, taken here, is held while the file goes.
+void RemoveIfItsWriterIsGone(const std::string& path, pid_t writer) {
+  if (ProcessLives(writer)) return;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0) unlink(path.c_str());
+  close(fd);
+}
+
+// New files left by nodes that died while saving.
 void RemoveStaleNewFiles(const std::string& target) {
   const std::string prefix = BaseName(target) + kNewFileMark;
   const std::string directory = DirectoryOf(target);
@@ -67,8 +97,9 @@ void RemoveStaleNewFiles(const std::string& target) {
   for (std::filesystem::directory_iterator entry(directory.empty() ? "." : directory, error), end;
        !error && entry != end; entry.increment(error)) {
     const std::string name = entry->path().filename().string();
-    if (name.size() == prefix.size() + kSuffixDigits && name.starts_with(prefix))
-      unlink(entry->path().c_str());
+    if (!name.starts_with(prefix)) continue;
+    if (const pid_t writer = WriterOf(name.substr(prefix.size())); writer != 0)
+      RemoveIfItsWriterIsGone(entry->path().string(), writer);
   }
 }
 
@@ -131,7 +162,7 @@ void FileReplacement::CreateNewFile() {
   std::string path;
   int fd = -1;
   for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-    path = targetPath_ + kNewFileMark + RandomSuffix();
+    path = targetPath_ + kNewFileMark + NewFileSuffix();
     fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
@@ -141,7 +172,12 @@ void FileReplacement::CreateNewFile() {
   }
   newFd_ = fd;
   newPath_ = path;
-  if (target_ && !TakeOwnershipOf(fd, *target_)) Fail(dos_error::kDiskWrite, newPath_);
+  // Held until the file is closed: a node whose process ids are not ours sees it is in use.
+  flock(fd, LOCK_EX | LOCK_NB);
+  if (!target_)
+    TakeDirectoryGroup(fd, newPath_);
+  else if (!TakeOwnershipOf(fd, *target_))
+    Fail(dos_error::kDiskWrite, newPath_);
 }
 
 DosFile FileReplacement::NewFile() const {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <termios.h>
 #include <unistd.h>
@@ -440,6 +441,65 @@ INSTANTIATE_TEST_SUITE_P(Lengths, LongSubnegotiation,
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return std::to_string(info.param) + "Bytes";
                          });
+
+// Bytes that the line decodes to no data, sent until the socket holds no more, and what ends them.
+struct EmptyBytes {
+  const char* name;
+  bool telnet;
+  CharsetSetting charset;
+  std::string opening;
+  std::string repeated;
+  std::string closing;
+};
+
+class EmptyFlood : public SocketLine, public ::testing::WithParamInterface<EmptyBytes> {
+ protected:
+  EmptyFlood() : SocketLine(GetParam().telnet, GetParam().charset) {}
+  // Fills the caller's side of the socket as far as it takes.
+  void Flood() {
+    WriteAll(caller(), GetParam().opening);
+    fcntl(caller(), F_SETFL, fcntl(caller(), F_GETFL) | O_NONBLOCK);
+    std::string block;
+    while (block.size() < 4096)
+      block += GetParam().repeated;
+    while (write(caller(), block.data(), block.size()) > 0) {
+    }
+    fcntl(caller(), F_SETFL, fcntl(caller(), F_GETFL) & ~O_NONBLOCK);
+  }
+  int Unread() const {
+    int bytes = 0;
+    ioctl(fds_[0], FIONREAD, &bytes);
+    return bytes;
+  }
+};
+
+// A caller who sends such bytes faster than the door reads them: one look at the line reads a
+// part and leaves the rest to the next, so that the door gets back to its wait in between; the
+// key after them arrives all the same.
+TEST_P(EmptyFlood, IsReadPartByPartBetweenTheWaits) {
+  line_->Open();
+  Flood();
+  const int before = Unread();
+  EXPECT_EQ(Drain(*line_), "");
+  EXPECT_GT(Unread(), 0);
+  EXPECT_LT(Unread(), before);
+  WriteAll(caller(), GetParam().closing + "y");
+  std::string got;
+  for (int pass = 0; got.empty() && pass < 1000; ++pass) {
+    WaitForInput(*line_);
+    got += Drain(*line_);
+  }
+  EXPECT_EQ(got, "y");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Callers, EmptyFlood,
+    ::testing::Values(
+        EmptyBytes{"EndlessSubnegotiation", true, CharsetSetting::kCp437, "\xFF\xFA\x18"s, "x",
+                   "\xFF\xF0"s},
+        EmptyBytes{"TelnetCommandsAlone", true, CharsetSetting::kCp437, "", "\xFF\xF1"s, ""},
+        EmptyBytes{"Utf8ContinuationBytes", false, CharsetSetting::kUtf8, "", "\x80"s, ""}),
+    [](const ::testing::TestParamInfo<EmptyBytes>& info) { return info.param.name; });
 
 // The byte after SB names the option, whatever it is: 255 is no IAC there.
 TEST_F(TelnetLine, SubnegotiationOfOption255IsDroppedWhole) {
