@@ -13,6 +13,7 @@
 
 #include "host/system/child_watch.h"
 #include "host/system/host_wait.h"
+#include "host/system/signals.h"
 #include "host/system/steady_time.h"
 #include "host/system/trace.h"
 
@@ -40,8 +41,7 @@ void SetSize(int master, ConsoleSize size) {
   for (int fd = 0; fd <= 2; ++fd)
     dup2(slave, fd);
   if (slave > 2) close(slave);
-  for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP})
-    std::signal(number, SIG_DFL);
+  host::RestoreDefaultSignals();
   char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
   execv(path.c_str(), arguments);
   const std::string why = "cannot run " + path + "\r\n";

@@ -37,8 +37,7 @@ bool DoorHasTheTerminal() {
 [[noreturn]] void ExecChild(const std::string& path, bool takeTerminal, int reportFd) {
   setpgid(0, 0);
   if (takeTerminal) GiveTerminal(getpid());
-  for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP})
-    std::signal(number, SIG_DFL);
+  RestoreDefaultSignals();
   char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
   execv(path.c_str(), arguments);
   const int error = errno;

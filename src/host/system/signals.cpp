@@ -115,4 +115,9 @@ bool EndingSignalPending() {
   return terminateSignal != 0 || hangupSeen != 0;
 }
 
+void RestoreDefaultSignals() {
+  for (int number : {SIGINT, SIGQUIT, SIGPIPE, SIGTERM, SIGHUP, SIGTSTP})
+    std::signal(number, SIG_DFL);
+}
+
 }  // namespace host

@@ -20,5 +20,7 @@ int TakeTerminateRequest();
 bool TakeHangup();
 // Whether a signal that may end the program waits to be taken, without taking it.
 bool EndingSignalPending();
+// In a child about to run a program: the signals the door answers or ignores act as by default.
+void RestoreDefaultSignals();
 
 }  // namespace host

@@ -38,7 +38,8 @@ void TakeDirectoryGroup(int fd, const std::string& path) {
   }, file{};
   if (stat(DirectoryOf(path).c_str(), &directory) != 0 || fstat(fd, &file) != 0) return;
   if (file.st_gid == directory.st_gid || !BelongsToGroup(directory.st_gid)) return;
-  static_cast<void>(fchown(fd, static_cast<uid_t>(-1), directory.st_gid));
+  // A group that cannot be given leaves the file as any new file is: the save goes on.
+  static_cast<void>(fchown(fd, static_cast<uid_t>(-1), directory.st_gid) == 0);
 }
 
 }  // namespace pc
