@@ -3,7 +3,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -39,9 +38,9 @@ class HostileCaller : public ::testing::Test {
   }
   // A caller on a telnet line (or a plain one) that has connected.
   int Connect(bool telnet) {
-    const int port = FreePort();
-    door = std::make_unique<DoorProcess>(OnListenLine(dir, port, telnet));
-    return ConnectTo(port);
+    const FreePort port;
+    door = std::make_unique<DoorProcess>(OnListenLine(dir, port.number(), telnet));
+    return ConnectTo(port.number());
   }
   // After whatever came before, the caller leaves a post without reading a byte, and the door
   // saves it and ends.
@@ -64,13 +63,15 @@ TEST_F(HostileCaller, WhoNeverReadsAndRepeatsARequestDoesNotGrowTheDoor) {
     requests += "\xFF\xFD\x18"s;             // DO TTYPE
   for (int round = 0; round < 200; ++round)  // 37.5 MiB
     Send(caller, requests);
+  ASSERT_TRUE(WaitUntilAllRead(caller));
   const long peakKb = PeakMemoryKb(door->pid());
   EXPECT_GT(peakKb, 0);
   EXPECT_LT(peakKb, kPeakMemoryBoundKb);
   PostsAndLeaves(caller, "\r\0"s);
 }
 
-// What a caller sends during post entry: after it, the post typed one second later is saved.
+// What a caller sends during post entry: after it, the post typed once the door has read it all is
+// saved.
 struct Flood {
   const char* name;
   bool telnet;
@@ -134,7 +135,7 @@ TEST_P(HostileFlood, LeavesTheDoorWholeAndThePostTypedAfterItSaved) {
   std::thread reader([caller] { Transcript(caller).ReadToEnd(5000); });
   Send(caller, "y");
   Send(caller, flood.bytes());
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(WaitUntilAllRead(caller));
   EXPECT_LT(PeakMemoryKb(door->pid()), kPeakMemoryBoundKb);
   Send(caller, enter + "typed after the flood" + enter + "y");
   EXPECT_EQ(door->Wait(kStepMs), 0);
