@@ -101,6 +101,9 @@ struct BadSettingsCase {
   int exitCode;
   const char* report;
 };
+void PrintTo(const BadSettingsCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class BadSettingsTest : public PostBoardTest,
                         public ::testing::WithParamInterface<BadSettingsCase> {};
@@ -135,6 +138,9 @@ struct SettingsCase {
   const char* file;
   AppSettings expected;
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class LoadSettingsTest : public BoardTest, public ::testing::WithParamInterface<SettingsCase> {};
 

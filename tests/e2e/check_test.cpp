@@ -22,6 +22,9 @@ struct CheckCase {
   int exitCode;
   std::vector<std::string> told;  // each stands in the output
 };
+void PrintTo(const CheckCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Check : public ::testing::TestWithParam<CheckCase> {
  protected:

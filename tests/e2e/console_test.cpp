@@ -186,6 +186,9 @@ struct BrokenConsole {
   const char* what;
   std::string bytes;
 };
+void PrintTo(const BrokenConsole& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class BrokenConsoles : public Console, public ::testing::WithParamInterface<BrokenConsole> {};
 
@@ -325,6 +328,9 @@ struct UnfitRunDirectory {
   const char* what;
   void (*make)(const std::filesystem::path& runDir);
 };
+void PrintTo(const UnfitRunDirectory& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class UnfitRunDirectories : public Console,
                             public ::testing::WithParamInterface<UnfitRunDirectory> {};
@@ -416,6 +422,9 @@ struct ConsoleSize {
   int rows;
   const char* shown;
 };
+void PrintTo(const ConsoleSize& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class ConsoleSizes : public Console, public ::testing::WithParamInterface<ConsoleSize> {};
 

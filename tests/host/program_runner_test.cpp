@@ -12,6 +12,9 @@ struct ProgramCase {
   std::string path;
   bool started;
 };
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ProgramStart : public ::testing::TestWithParam<ProgramCase> {};
 
