@@ -344,5 +344,17 @@ TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {
   EXPECT_EQ(terminal.WaitForEnd(), 0);
 }
 
+// The first wait of a local session by the drop file is the pause before it ends: that wait
+// gives the terminal to the sysop, who sees why the door ends.
+TEST(SysopTerminal, ALocalSessionWithoutTimeLeftShowsWhyItEnds) {
+  ScratchDir dir;
+  dir.WriteBoard();
+  dir.WriteDoorSys("Test Caller", 0, 20, 0);
+  TmuxSession terminal(dir.path().string(), std::string(SCRIVLET_BINARY) + " door.cfg", 80, 25);
+  EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
+  const std::string shown = terminal.ScreenAndHistory();
+  EXPECT_NE(shown.find("Sorry, your time has expired!"), std::string::npos) << shown;
+}
+
 }  // namespace
 }  // namespace e2e

@@ -1,6 +1,7 @@
 #include "host/program_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "e2e/door_process.h"
 
@@ -33,6 +34,16 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramStart,
                                            ProgramCase{"ADirectory", "/tmp", false},
                                            ProgramCase{"NotExecutable", "", false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The door goes on once the program has done its work and ended.
+TEST(ProgramRun, TheProgramDoesItsWorkBeforeTheDoorGoesOn) {
+  e2e::ScratchDir dir;
+  const std::filesystem::path done = dir.path() / "done";
+  dir.Write("program", "#!/bin/sh\nsleep 0.2\necho worked > '" + done.string() + "'\n");
+  chmod((dir.path() / "program").c_str(), 0755);
+  EXPECT_EQ(RunAndWait((dir.path() / "program").string()), RunOutcome::kEnded);
+  EXPECT_EQ(dir.Read("done"), "worked\n");
+}
 
 }  // namespace
 }  // namespace host
