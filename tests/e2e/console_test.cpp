@@ -19,6 +19,7 @@
 
 #include "e2e/door_process.h"
 #include "e2e/tmux_session.h"
+#include "host/console/console_server.h"
 #include "support/caller_screen.h"
 
 namespace e2e {
@@ -502,6 +503,37 @@ TEST_F(Console, ShowsTheTextOfAnyDoorAsGlyphsOnly) {
   EXPECT_EQ(output.find('\x1B'), std::string::npos) << output;
   EXPECT_NE(output.find("refused this console: \u2190]0;title"), std::string::npos) << output;
   EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
+}
+
+// True once the far end has closed the connection, though what it sent is still unread.
+bool ClosedByTheFarEnd(int fd, int timeoutMs) {
+  pollfd ready{fd, POLLRDHUP, 0};
+  return poll(&ready, 1, timeoutMs) > 0 && (ready.revents & (POLLRDHUP | POLLHUP));
+}
+
+// A console that takes nothing of what it is sent is dropped once the door has held its screens
+// for the stall limit; the caller's session goes on.
+TEST_F(Console, AConsoleThatTakesNothingIsDropped) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  const int stuck = ConnectUnix(Socket());
+  ASSERT_GE(stuck, 0);
+  Send(stuck, std::string("H\0\2\1\1", 5));
+  Send(caller, "y");
+  ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  // Each echo changes the screen, and the waiting door sends each change: far more screens
+  // than the socket holds.
+  for (int key = 0; key < 150; ++key) {
+    Send(caller, "x");
+    ASSERT_TRUE(seen->WaitFor("x", kStepMs)) << seen->text();
+    Send(caller, "\b");
+    ASSERT_TRUE(seen->WaitFor("\b \b", kStepMs)) << seen->text();
+  }
+  EXPECT_TRUE(ClosedByTheFarEnd(stuck, console::ConsoleServer::kStallLimitMs + kStepMs));
+  Send(caller, "First line\rSecond line\r");
+  ASSERT_TRUE(seen->WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen->text();
+  Send(caller, "y");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  close(stuck);
 }
 
 }  // namespace
