@@ -61,6 +61,18 @@ int ConnectUnix(const std::string& path) {
   return fd;
 }
 
+int ListenOnUnix(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 // The output of a command run with this run directory.
 std::string Output(const std::string& command, const std::filesystem::path& runDir) {
   return CommandOutput("export SCRIVLET_RUN_DIR='" + runDir.string() + "'; (" + command + ") 2>&1");
@@ -482,12 +494,8 @@ TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
 TEST_F(Console, ShowsTheTextOfAnyDoorAsGlyphsOnly) {
   std::filesystem::create_directory(runDir);
   const std::string path = Socket("impostor");
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  listen(listener, 1);
+  const int listener = ListenOnUnix(path);
+  ASSERT_GE(listener, 0);
   std::thread impostor([listener] {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     char hello[5];
@@ -535,6 +543,59 @@ TEST_F(Console, AConsoleThatTakesNothingIsDropped) {
   EXPECT_EQ(door->Wait(kStepMs), 0);
   close(stuck);
 }
+
+// What --attach says when it finds no door to attach to. In the texts, RUN stands for the run
+// directory and DIR for the test's directory.
+struct AttachFailure {
+  const char* what;
+  const char* arguments;
+  std::vector<std::string> listeningSockets;  // in the run directory, which is made 0700
+  const char* told;
+};
+void PrintTo(const AttachFailure& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class AttachFailures : public Console, public ::testing::WithParamInterface<AttachFailure> {
+ protected:
+  std::string Placed(std::string text) const {
+    for (const auto& [token, path] : {std::pair{"RUN", runDir}, std::pair{"DIR", dir.path()}})
+      for (std::size_t at; (at = text.find(token)) != std::string::npos;)
+        text.replace(at, 3, path.string());
+    return text;
+  }
+};
+
+TEST_P(AttachFailures, SayWhyAndEndWithOne) {
+  std::vector<int> listening;
+  if (!GetParam().listeningSockets.empty()) {
+    std::filesystem::create_directory(runDir);
+    std::filesystem::permissions(runDir, std::filesystem::perms::owner_all);
+  }
+  for (const std::string& name : GetParam().listeningSockets)
+    listening.push_back(ListenOnUnix(Socket(name)));
+  const std::string output = Output(std::string(SCRIVLET_BINARY) + " --attach " +
+                                        Placed(GetParam().arguments) + " </dev/null; echo exit=$?",
+                                    runDir);
+  for (const int fd : listening)
+    close(fd);
+  EXPECT_EQ(output, "scrivlet: " + Placed(GetParam().told) + "\nexit=1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, AttachFailures,
+    ::testing::Values(
+        AttachFailure{"NoDoorRunning", "", {}, "no door is running (no console socket in RUN)"},
+        AttachFailure{"NoDoorOnTheNode", "7", {"node1"}, "no door is running on node 7"},
+        AttachFailure{"SeveralDoors",
+                      "",
+                      {"node1", "node2"},
+                      "several doors are running; name one: RUN/node1, RUN/node2"},
+        AttachFailure{"NoSocketAtThePath",
+                      "DIR/nothing",
+                      {},
+                      "cannot connect to DIR/nothing: No such file or directory"}),
+    [](const ::testing::TestParamInfo<AttachFailure>& info) { return info.param.what; });
 
 }  // namespace
 }  // namespace e2e
