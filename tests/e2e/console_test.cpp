@@ -122,6 +122,12 @@ class Console : public ::testing::Test {
     ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
     ASSERT_TRUE(WaitForPath(Socket()));
   }
+  // A console that attaches and then takes nothing the door sends.
+  int ConsoleThatReadsNothing() const {
+    const int fd = ConnectUnix(Socket());
+    if (fd >= 0) Send(fd, std::string("H\0\2\1\1", 5));
+    return fd;
+  }
   std::unique_ptr<TmuxSession> AttachShowingTheQuestion(const std::string& target) {
     auto console = Attach(target);
     EXPECT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
@@ -293,9 +299,8 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
 
 TEST_F(Console, AConsoleThatStopsReadingHoldsNothingUp) {
   ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
-  const int stuck = ConnectUnix(Socket());
+  const int stuck = ConsoleThatReadsNothing();
   ASSERT_GE(stuck, 0);
-  Send(stuck, std::string("H\0\2\1\1", 5));
   // The caller writes many screens' worth while the console takes nothing.
   Send(caller, "y");
   ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
@@ -523,9 +528,8 @@ bool ClosedByTheFarEnd(int fd, int timeoutMs) {
 // for the stall limit; the caller's session goes on.
 TEST_F(Console, AConsoleThatTakesNothingIsDropped) {
   ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
-  const int stuck = ConnectUnix(Socket());
+  const int stuck = ConsoleThatReadsNothing();
   ASSERT_GE(stuck, 0);
-  Send(stuck, std::string("H\0\2\1\1", 5));
   Send(caller, "y");
   ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
   // Each echo changes the screen, and the waiting door sends each change: far more screens
