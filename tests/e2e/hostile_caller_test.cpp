@@ -30,6 +30,22 @@ long PeakMemoryKb(int pid) {
   return -1;
 }
 
+// Under AddressSanitizer freed memory is held back on purpose (its quarantine), so the peak is
+// the sanitizer's: the bound holds for the door as built for use.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakIsTheDoorsOwn = false;
+#else
+constexpr bool kPeakIsTheDoorsOwn = true;
+#endif
+
+void ExpectPeakMemoryWithinTheBound(int pid) {
+  const long peakKb = PeakMemoryKb(pid);
+  EXPECT_GT(peakKb, 0);
+  if (kPeakIsTheDoorsOwn) {
+    EXPECT_LT(peakKb, kPeakMemoryBoundKb);
+  }
+}
+
 class HostileCaller : public ::testing::Test {
  protected:
   HostileCaller() {
@@ -64,9 +80,7 @@ TEST_F(HostileCaller, WhoNeverReadsAndRepeatsARequestDoesNotGrowTheDoor) {
   for (int round = 0; round < 200; ++round)  // 37.5 MiB
     Send(caller, requests);
   ASSERT_TRUE(WaitUntilAllRead(caller));
-  const long peakKb = PeakMemoryKb(door->pid());
-  EXPECT_GT(peakKb, 0);
-  EXPECT_LT(peakKb, kPeakMemoryBoundKb);
+  ExpectPeakMemoryWithinTheBound(door->pid());
   PostsAndLeaves(caller, "\r\0"s);
 }
 
@@ -136,7 +150,7 @@ TEST_P(HostileFlood, LeavesTheDoorWholeAndThePostTypedAfterItSaved) {
   Send(caller, "y");
   Send(caller, flood.bytes());
   EXPECT_TRUE(WaitUntilAllRead(caller));
-  EXPECT_LT(PeakMemoryKb(door->pid()), kPeakMemoryBoundKb);
+  ExpectPeakMemoryWithinTheBound(door->pid());
   Send(caller, enter + "typed after the flood" + enter + "y");
   EXPECT_EQ(door->Wait(kStepMs), 0);
   shutdown(caller, SHUT_RDWR);
