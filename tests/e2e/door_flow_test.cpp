@@ -344,8 +344,8 @@ TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {
   EXPECT_EQ(terminal.WaitForEnd(), 0);
 }
 
-// The first wait of a local session by the drop file is the pause before it ends: that wait
-// gives the terminal to the sysop, who sees why the door ends.
+// A local session by the drop file with no time left ends at its first key wait, and the sysop
+// sees why.
 TEST(SysopTerminal, ALocalSessionWithoutTimeLeftShowsWhyItEnds) {
   ScratchDir dir;
   dir.WriteBoard();
