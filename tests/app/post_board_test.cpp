@@ -118,6 +118,9 @@ struct BadSettingsCase {
   int exitCode;
   const char* report;
 };
+void PrintTo(const BadSettingsCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class BadSettingsTest : public PostBoardTest,
                         public ::testing::WithParamInterface<BadSettingsCase> {};
@@ -152,6 +155,9 @@ struct SettingsCase {
   const char* file;
   AppSettings expected;
 };
+void PrintTo(const SettingsCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class LoadSettingsTest : public BoardTest, public ::testing::WithParamInterface<SettingsCase> {};
 

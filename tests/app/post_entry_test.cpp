@@ -29,6 +29,9 @@ struct AnswerCase {
   const char* key;
   bool saved;
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << ParamName(c.key);
+}
 
 class SaveQuestionTest : public PostEntryTest, public ::testing::WithParamInterface<AnswerCase> {};
 

@@ -43,6 +43,9 @@ struct BoardCase {
   int posts;
   int pauses;
 };
+void PrintTo(const BoardCase& c, std::ostream* os) {
+  *os << c.posts << " posts";
+}
 
 class BoardDisplayTest : public PostFileTest, public ::testing::WithParamInterface<BoardCase> {};
 
@@ -104,6 +107,9 @@ struct HeaderCase {
   std::size_t nameLength;
   std::size_t fill;
 };
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+  *os << "a name of " << c.nameLength;
+}
 
 class HeaderTest : public PostFileTest, public ::testing::WithParamInterface<HeaderCase> {};
 
@@ -180,6 +186,9 @@ struct TrimCase {
   int firstKept;    // the oldest old post that stays
   bool newPostKept;
 };
+void PrintTo(const TrimCase& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class TrimTest : public PostFileTest, public ::testing::WithParamInterface<TrimCase> {};
 

@@ -15,6 +15,9 @@ struct HostCase {
   uint16_t kind;
   std::vector<std::string> releaseCalls;
 };
+void PrintTo(const HostCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class MultitaskerTest : public DoorTest, public ::testing::WithParamInterface<HostCase> {};
 

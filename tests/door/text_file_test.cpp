@@ -35,8 +35,9 @@ class TextSteps : public TextFileTest, public ::testing::WithParamInterface<Text
 
 TEST_P(TextSteps, ReadLineByLine) {
   TextFile& file = Open(GetParam().content);
-  for (const std::string& expected : GetParam().texts)
-    EXPECT_EQ(file.ReadText(), expected);
+  const std::vector<std::string>& texts = GetParam().texts;
+  for (std::size_t step = 0; step < texts.size(); ++step)
+    EXPECT_EQ(file.ReadText(), texts[step]) << "step " << step;
   EXPECT_TRUE(file.AtEnd());
   EXPECT_EQ(TakeIoResult(), 0);
 }

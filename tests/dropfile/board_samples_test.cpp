@@ -19,6 +19,9 @@ struct BoardSample {
   int16_t minutesLeft;
   int16_t nodeNumber;
 };
+void PrintTo(const BoardSample& c, std::ostream* os) {
+  *os << c.board;
+}
 
 class BoardSamples : public DropFileTest, public ::testing::WithParamInterface<BoardSample> {
  protected:

@@ -90,6 +90,9 @@ struct Door32Spelling {
   const char* fileName;
   const char* lineEnd;
 };
+void PrintTo(const Door32Spelling& c, std::ostream* os) {
+  *os << ParamName(std::string(c.fileName) + c.lineEnd);
+}
 
 class Door32Spellings : public DropFileTest,
                         public ::testing::WithParamInterface<Door32Spelling> {};

@@ -26,6 +26,9 @@ struct Reader {
   void (*read)();
   std::vector<std::string> files;
 };
+inline void PrintTo(const Reader& c, std::ostream* os) {
+  *os << c.name;
+}
 
 inline const std::vector<Reader> kReaders = {
     {"DoorSys", ReadDoorSys, {"DOOR.SYS"}},

@@ -7,6 +7,10 @@
 namespace {
 
 enum class Content { kRandomBytes, kEndlessLine, kEmpty, kDirectory };
+const char* const kContentNames[] = {"RandomBytes", "EndlessLine", "Empty", "Directory"};
+void PrintTo(Content content, std::ostream* os) {
+  *os << kContentNames[static_cast<int>(content)];
+}
 
 std::string RandomBytes(unsigned seed) {
   std::mt19937 random(seed);
@@ -50,9 +54,8 @@ TEST_P(HostileDropFiles, NeitherCrashNorHang) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<std::tuple<Reader, Content>>& info) {
-  static const char* const kContent[] = {"RandomBytes", "EndlessLine", "Empty", "Directory"};
   return std::string(std::get<0>(info.param).name) +
-         kContent[static_cast<int>(std::get<1>(info.param))];
+         kContentNames[static_cast<int>(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(

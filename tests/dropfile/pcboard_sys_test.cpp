@@ -114,6 +114,15 @@ INSTANTIATE_TEST_SUITE_P(
               EXPECT_EQ(session.userName, "");
               EXPECT_EQ(session.userAlias, "");
             }},
+        // Whole fields between bytes that belong to none.
+        PcboardCase{"PhoneOfThirteenBytes",
+                    [](PcboardFixture& f) { PcboardFixture::Put(f.users, 60, "#+1 2175551234#"); },
+                    [] { EXPECT_EQ(session.userPhone, "+1 2175551234"); }},
+        PcboardCase{"LocationOfTwentyFourBytes",
+                    [](PcboardFixture& f) {
+                      PcboardFixture::Put(f.users, 24, "#SPRINGFIELD, ILLINOIS 62#");
+                    },
+                    [] { EXPECT_EQ(session.userLocation, "SPRINGFIELD, ILLINOIS 62"); }},
         PcboardCase{"LowerCaseY", [](PcboardFixture& f) { f.pcboard[11] = 'y'; },
                     [] { EXPECT_FALSE(session.ansiEnabled); }},
         PcboardCase{"ErrorCorrectingIsOne", [](PcboardFixture& f) { f.pcboard[10] = 'Y'; },

@@ -81,10 +81,10 @@ class RemoteCaller : public ::testing::Test {
   // caller's end, seen what it gets; nullptr when the door did not get so far.
   std::unique_ptr<DoorProcess> StartWithTelnetCaller(int& caller, std::optional<Transcript>& seen) {
     using namespace std::string_literals;
-    const int port = FreePort();
-    options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port) + "+telnet";
+    const FreePort port;
+    options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port.number()) + "+telnet";
     auto door = Start();
-    caller = ConnectTo(port);
+    caller = ConnectTo(port.number());
     if (caller < 0) return nullptr;
     seen.emplace(caller, true);
     if (!seen->WaitForCommand("\xFF\xFB\x01"s, kStepMs)) return nullptr;  // WILL ECHO

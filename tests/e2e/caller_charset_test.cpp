@@ -21,6 +21,9 @@ struct CharsetCase {
   const char* setting;
   bool answers = true;
 };
+void PrintTo(const CharsetCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CallerCharset : public ::testing::TestWithParam<CharsetCase> {
  protected:

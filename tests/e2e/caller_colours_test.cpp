@@ -42,13 +42,13 @@ class CallerColours : public ::testing::Test {
               "Grace Hopper\r\nFound a moth.\r\nTaped it in the log.\r\n"
               "Alan Turing\r\nA third post.\r\nIt brings the pause.\r\n");
     dir.WriteDoorSys("Test Caller", 38400, 20);
-    const int port = FreePort();
+    const FreePort port;
     DoorOptions options;
     options.arguments = {"door.cfg"};
     options.directory = dir.path();
-    options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
+    options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port.number());
     door = std::make_unique<DoorProcess>(options);
-    caller = ConnectTo(port);
+    caller = ConnectTo(port.number());
     seen = Transcript(caller);
   }
   ~CallerColours() override {

@@ -26,7 +26,6 @@ struct CheckCase {
   std::vector<std::string> told;          // each stands in the output
   std::vector<std::string> notTold = {};  // none stands in it
 };
-
 void PrintTo(const CheckCase& c, std::ostream* os) {
   *os << c.name;
 }

@@ -19,6 +19,7 @@
 
 #include "e2e/door_process.h"
 #include "e2e/tmux_session.h"
+#include "host/console/console_server.h"
 #include "support/caller_screen.h"
 
 namespace e2e {
@@ -54,6 +55,18 @@ int ConnectUnix(const std::string& path) {
   address.sun_family = AF_UNIX;
   path.copy(address.sun_path, sizeof address.sun_path - 1);
   if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+int ListenOnUnix(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
     close(fd);
     return -1;
   }
@@ -108,6 +121,12 @@ class Console : public ::testing::Test {
     seen = std::make_unique<Transcript>(caller);
     ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
     ASSERT_TRUE(WaitForPath(Socket()));
+  }
+  // A console that attaches and then takes nothing the door sends.
+  int ConsoleThatReadsNothing() const {
+    const int fd = ConnectUnix(Socket());
+    if (fd >= 0) Send(fd, std::string("H\0\2\1\1", 5));
+    return fd;
   }
   std::unique_ptr<TmuxSession> AttachShowingTheQuestion(const std::string& target) {
     auto console = Attach(target);
@@ -186,6 +205,9 @@ struct BrokenConsole {
   const char* what;
   std::string bytes;
 };
+void PrintTo(const BrokenConsole& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class BrokenConsoles : public Console, public ::testing::WithParamInterface<BrokenConsole> {};
 
@@ -277,9 +299,8 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
 
 TEST_F(Console, AConsoleThatStopsReadingHoldsNothingUp) {
   ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
-  const int stuck = ConnectUnix(Socket());
+  const int stuck = ConsoleThatReadsNothing();
   ASSERT_GE(stuck, 0);
-  Send(stuck, std::string("H\0\2\1\1", 5));
   // The caller writes many screens' worth while the console takes nothing.
   Send(caller, "y");
   ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
@@ -325,6 +346,9 @@ struct UnfitRunDirectory {
   const char* what;
   void (*make)(const std::filesystem::path& runDir);
 };
+void PrintTo(const UnfitRunDirectory& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class UnfitRunDirectories : public Console,
                             public ::testing::WithParamInterface<UnfitRunDirectory> {};
@@ -416,6 +440,9 @@ struct ConsoleSize {
   int rows;
   const char* shown;
 };
+void PrintTo(const ConsoleSize& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class ConsoleSizes : public Console, public ::testing::WithParamInterface<ConsoleSize> {};
 
@@ -472,12 +499,8 @@ TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
 TEST_F(Console, ShowsTheTextOfAnyDoorAsGlyphsOnly) {
   std::filesystem::create_directory(runDir);
   const std::string path = Socket("impostor");
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  listen(listener, 1);
+  const int listener = ListenOnUnix(path);
+  ASSERT_GE(listener, 0);
   std::thread impostor([listener] {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     char hello[5];
@@ -494,6 +517,89 @@ TEST_F(Console, ShowsTheTextOfAnyDoorAsGlyphsOnly) {
   EXPECT_NE(output.find("refused this console: \u2190]0;title"), std::string::npos) << output;
   EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
 }
+
+// True once the far end has closed the connection, though what it sent is still unread.
+bool ClosedByTheFarEnd(int fd, int timeoutMs) {
+  pollfd ready{fd, POLLRDHUP, 0};
+  return poll(&ready, 1, timeoutMs) > 0 && (ready.revents & (POLLRDHUP | POLLHUP));
+}
+
+// A console that takes nothing of what it is sent is dropped once the door has held its screens
+// for the stall limit; the caller's session goes on.
+TEST_F(Console, AConsoleThatTakesNothingIsDropped) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  const int stuck = ConsoleThatReadsNothing();
+  ASSERT_GE(stuck, 0);
+  Send(caller, "y");
+  ASSERT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  // Each echo changes the screen, and the waiting door sends each change: far more screens
+  // than the socket holds.
+  for (int key = 0; key < 150; ++key) {
+    Send(caller, "x");
+    ASSERT_TRUE(seen->WaitFor("x", kStepMs)) << seen->text();
+    Send(caller, "\b");
+    ASSERT_TRUE(seen->WaitFor("\b \b", kStepMs)) << seen->text();
+  }
+  EXPECT_TRUE(ClosedByTheFarEnd(stuck, console::ConsoleServer::kStallLimitMs + kStepMs));
+  Send(caller, "First line\rSecond line\r");
+  ASSERT_TRUE(seen->WaitFor("Do you wish to save this Scrivlet? (", kStepMs)) << seen->text();
+  Send(caller, "y");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  close(stuck);
+}
+
+// What --attach says when it finds no door to attach to. In the texts, RUN stands for the run
+// directory and DIR for the test's directory.
+struct AttachFailure {
+  const char* what;
+  const char* arguments;
+  std::vector<std::string> listeningSockets;  // in the run directory, which is made 0700
+  const char* told;
+};
+void PrintTo(const AttachFailure& c, std::ostream* os) {
+  *os << c.what;
+}
+
+class AttachFailures : public Console, public ::testing::WithParamInterface<AttachFailure> {
+ protected:
+  std::string Placed(std::string text) const {
+    for (const auto& [token, path] : {std::pair{"RUN", runDir}, std::pair{"DIR", dir.path()}})
+      for (std::size_t at; (at = text.find(token)) != std::string::npos;)
+        text.replace(at, 3, path.string());
+    return text;
+  }
+};
+
+TEST_P(AttachFailures, SayWhyAndEndWithOne) {
+  std::vector<int> listening;
+  if (!GetParam().listeningSockets.empty()) {
+    std::filesystem::create_directory(runDir);
+    std::filesystem::permissions(runDir, std::filesystem::perms::owner_all);
+  }
+  for (const std::string& name : GetParam().listeningSockets)
+    listening.push_back(ListenOnUnix(Socket(name)));
+  const std::string output = Output(std::string(SCRIVLET_BINARY) + " --attach " +
+                                        Placed(GetParam().arguments) + " </dev/null; echo exit=$?",
+                                    runDir);
+  for (const int fd : listening)
+    close(fd);
+  EXPECT_EQ(output, "scrivlet: " + Placed(GetParam().told) + "\nexit=1\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, AttachFailures,
+    ::testing::Values(
+        AttachFailure{"NoDoorRunning", "", {}, "no door is running (no console socket in RUN)"},
+        AttachFailure{"NoDoorOnTheNode", "7", {"node1"}, "no door is running on node 7"},
+        AttachFailure{"SeveralDoors",
+                      "",
+                      {"node1", "node2"},
+                      "several doors are running; name one: RUN/node1, RUN/node2"},
+        AttachFailure{"NoSocketAtThePath",
+                      "DIR/nothing",
+                      {},
+                      "cannot connect to DIR/nothing: No such file or directory"}),
+    [](const ::testing::TestParamInfo<AttachFailure>& info) { return info.param.what; });
 
 }  // namespace
 }  // namespace e2e

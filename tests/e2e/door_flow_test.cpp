@@ -22,10 +22,10 @@ void ExpectNothingOfTheSysopsScreen(const std::string& received) {
 }
 
 TEST_F(RemoteCaller, OnAListenSocket) {
-  const int port = FreePort();
-  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
+  const FreePort port;
+  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port.number());
   auto door = Start();
-  const int caller = ConnectTo(port);
+  const int caller = ConnectTo(port.number());
   ASSERT_GE(caller, 0);
   ExpectThePostSaved(*door, {caller});
   close(caller);
@@ -98,10 +98,10 @@ TEST_F(RemoteCaller, SpeakingTelnet) {
 }
 
 TEST_F(RemoteCaller, WhoHangsUpEndsTheProgramAndLeavesThePostsAlone) {
-  const int port = FreePort();
-  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
+  const FreePort port;
+  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port.number());
   auto door = Start();
-  const int caller = ConnectTo(port);
+  const int caller = ConnectTo(port.number());
   ASSERT_GE(caller, 0);
   Transcript seen(caller);
   ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
@@ -117,11 +117,11 @@ TEST_F(RemoteCaller, WhoHangsUpEndsTheProgramAndLeavesThePostsAlone) {
 
 // The interrupt word says which line the caller's card is on: the keys must arrive there.
 TEST_F(RemoteCaller, OnANonStandardInterruptLine) {
-  const int port = FreePort();
-  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
+  const FreePort port;
+  options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port.number());
   options.arguments = {"door.cfg", "5"};
   auto door = Start();
-  const int caller = ConnectTo(port);
+  const int caller = ConnectTo(port.number());
   ASSERT_GE(caller, 0);
   ExpectThePostSaved(*door, {caller});
   close(caller);
@@ -134,10 +134,10 @@ class CallerKeys : public RemoteCaller {
 
   CallerKeys() {
     dir.Write("scriv.dat", kOldPosts + kThirdPost);
-    const int port = FreePort();
-    options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port);
+    const FreePort port;
+    options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port.number());
     door = Start();
-    caller = ConnectTo(port);
+    caller = ConnectTo(port.number());
   }
   ~CallerKeys() override { close(caller); }
 
@@ -263,7 +263,7 @@ TEST_P(CallerFlood, LeavesThePostTypedAfterItWhole) {
   AnswerTheBoard(seen, "\r");
   std::thread reader([&] { seen.WaitFor("Do you wish to save this Scrivlet? (", 30000); });
   Send(caller, flood.bytes);
-  std::this_thread::sleep_for(std::chrono::seconds(1));
+  EXPECT_TRUE(WaitUntilAllRead(caller));
   Send(caller, flood.typedAfter);
   reader.join();
   ASSERT_NE(seen.text().find("Do you wish to save this Scrivlet? ("), std::string::npos);
@@ -345,9 +345,8 @@ TEST(SysopTerminal, F9EndsTheWaitForACaller) {
   ScratchDir dir;
   dir.WriteBoard();
   dir.WriteDoorSys("Test Caller", 38400, 20);
-  const std::string command =
-      "SCRIVLET_COM1=listen:" + std::to_string(FreePort()) + " " + SCRIVLET_BINARY + " door.cfg";
-  TmuxSession terminal(dir.path().string(), command, 80, 25);
+  const FreePort port;
+  TmuxSession terminal(dir.path().string(), ListenLineCommand(port.number()), 80, 25);
   ASSERT_TRUE(terminal.WaitForScreen("Waiting for a caller")) << terminal.Screen();
   EXPECT_TRUE(terminal.WaitForScreen("[F9] Quit Door")) << terminal.Screen();
   terminal.Text("x");
@@ -361,16 +360,14 @@ TEST(SysopTerminal, OtherKeysLeaveTheWaitForACaller) {
   ScratchDir dir;
   dir.WriteBoard();
   dir.WriteDoorSys("Test Caller", 38400, 20);
-  const int port = FreePort();
+  const FreePort port;
   const std::string command =
-      "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
+      "SCRIVLET_COM1=listen:" + std::to_string(port.number()) + " " + SCRIVLET_BINARY + " door.cfg";
   TmuxSession terminal(dir.path().string(), command, 80, 25);
   ASSERT_TRUE(terminal.WaitForScreen("[F9] Quit Door")) << terminal.Screen();
-  // Keys that would do no harm to the session if they were read after the caller came.
-  for (const char* key : {"F6", "Home", "F7", "Home"})
-    terminal.Keys(key);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the waiting door reads them
-  DialAndPost(terminal, dir, port);
+  // Read by the waiting door before the caller comes.
+  ASSERT_TRUE(terminal.KeysTheCommandReads("F6 Home F7 Home")) << terminal.Screen();
+  DialAndPost(terminal, dir, port.number());
 }
 
 TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {
@@ -387,6 +384,18 @@ TEST(SysopTerminal, TooSmallShowsAMessageUntilItGrows) {
   ASSERT_TRUE(terminal.WaitForScreen("Enter a Scrivlet? (Y/")) << terminal.Screen();
   terminal.Keys("F9");
   EXPECT_EQ(terminal.WaitForEnd(), 0);
+}
+
+// A local session by the drop file with no time left ends at its first key wait, and the sysop
+// sees why.
+TEST(SysopTerminal, ALocalSessionWithoutTimeLeftShowsWhyItEnds) {
+  ScratchDir dir;
+  dir.WriteBoard();
+  dir.WriteDoorSys("Test Caller", 0, 20, 0);
+  TmuxSession terminal(dir.path().string(), std::string(SCRIVLET_BINARY) + " door.cfg", 80, 25);
+  EXPECT_EQ(terminal.WaitForEnd(), 0) << terminal.Screen();
+  const std::string shown = terminal.ScreenAndHistory();
+  EXPECT_NE(shown.find("Sorry, your time has expired!"), std::string::npos) << shown;
 }
 
 }  // namespace

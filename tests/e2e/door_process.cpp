@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -320,17 +321,25 @@ int ListenOnLoopback(int& port) {
 }
 
 // Below the range the kernel hands out to outgoing connections, so that no test's caller takes
-// the port before the door listens on it.
-int FreePort() {
+// the port before the door listens on it. The first bind allows no other socket on the port; the
+// hold then lets the door's own bind, which asks for address reuse, share it.
+FreePort::FreePort() {
   static std::mt19937 random(static_cast<unsigned>(getpid()));
-  for (;;) {
-    const int port = 20'000 + static_cast<int>(random() % 12'000);
+  while (hold_ < 0) {
+    number_ = 20'000 + static_cast<int>(random() % 12'000);
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = Loopback(port);
-    const bool free = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    close(fd);
-    if (free) return port;
+    const sockaddr_in address = Loopback(number_);
+    const int reuse = 1;
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse) == 0)
+      hold_ = fd;
+    else
+      close(fd);
   }
+}
+
+FreePort::~FreePort() {
+  close(hold_);
 }
 
 int ConnectTo(int port, int timeoutMs) {
@@ -343,6 +352,53 @@ int ConnectTo(int port, int timeoutMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   } while (RemainingMs(deadline) > 0);
   return -1;
+}
+
+namespace {
+
+int PortOf(const sockaddr_in& address) {
+  return ntohs(address.sin_port);
+}
+
+// What the far end of fd has received and not read yet, from the kernel's table of TCP sockets
+// (the far end's entry: its local port is fd's peer's, its remote port fd's own); -1 if absent.
+long UnreadByFarEnd(int fd) {
+  sockaddr_in own{}, peer{};
+  socklen_t size = sizeof own;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&own), &size);
+  size = sizeof peer;
+  getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &size);
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the heading
+  while (std::getline(table, line)) {
+    constexpr unsigned kEstablished = 1;
+    unsigned localPort = 0, remotePort = 0, state = 0;
+    unsigned long sendQueue = 0, receiveQueue = 0;
+    if (std::sscanf(line.c_str(), "%*d: %*x:%x %*x:%x %x %lx:%lx", &localPort, &remotePort, &state,
+                    &sendQueue, &receiveQueue) == 5 &&
+        state == kEstablished && static_cast<int>(localPort) == PortOf(peer) &&
+        static_cast<int>(remotePort) == PortOf(own))
+      return static_cast<long>(receiveQueue);
+  }
+  return -1;
+}
+
+// Sent on fd and not yet in the far end's receive queue.
+int NotYetDelivered(int fd) {
+  int unsent = 0;
+  return ioctl(fd, SIOCOUTQ, &unsent) == 0 ? unsent : -1;
+}
+
+}  // namespace
+
+bool WaitUntilAllRead(int fd, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (NotYetDelivered(fd) != 0 || UnreadByFarEnd(fd) != 0) {
+    if (RemainingMs(deadline) == 0) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 std::string CommandOutput(const std::string& command) {

@@ -122,8 +122,25 @@ void Send(int fd, const std::string& bytes);
 std::string CommandOutput(const std::string& command);
 // A socket listening on 127.0.0.1, on a port the kernel chose.
 int ListenOnLoopback(int& port);
-// A free TCP port on 127.0.0.1.
-int FreePort();
+// A free TCP port on 127.0.0.1, held until the object goes: no other test (of this program or
+// another) takes it in the meantime, and the door still binds and listens beside the hold, whose
+// socket never listens. Once a caller has connected, the door has the port.
+class FreePort {
+ public:
+  FreePort();
+  ~FreePort();
+  FreePort(const FreePort&) = delete;
+  FreePort& operator=(const FreePort&) = delete;
+
+  int number() const { return number_; }
+
+ private:
+  int hold_ = -1;
+  int number_ = 0;
+};
+// Waits until the far end of a connection on 127.0.0.1 has read all that was sent on fd: false
+// if it does not in time.
+bool WaitUntilAllRead(int fd, int timeoutMs = 10000);
 // A socket connected to 127.0.0.1:port, retried while the door starts to listen.
 int ConnectTo(int port, int timeoutMs = 5000);
 

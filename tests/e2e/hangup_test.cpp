@@ -95,11 +95,11 @@ class HangUpWhileTheDoorWaits
         break;
       case CallerLine::kListen:
       case CallerLine::kTelnet: {
-        const int port = FreePort();
-        options.environment["SCRIVLET_COM1"] =
-            "listen:" + std::to_string(port) + (line == CallerLine::kTelnet ? "+telnet" : "");
+        const FreePort port;
+        options.environment["SCRIVLET_COM1"] = "listen:" + std::to_string(port.number()) +
+                                               (line == CallerLine::kTelnet ? "+telnet" : "");
         door = Start();
-        fd = ConnectTo(port);
+        fd = ConnectTo(port.number());
         break;
       }
       case CallerLine::kStandardSocket: {

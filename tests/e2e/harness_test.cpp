@@ -104,11 +104,12 @@ TEST(Harness, DoorEndsWhenTheTestProgramIsKilled) {
   ScratchDir dir;
   dir.WriteBoard();
   dir.WriteDoorSys("Test Caller", 38400, 20);
-  ExpectAllEnd(StartInAProgramThatIsKilled([&dir] {
+  const FreePort port;
+  ExpectAllEnd(StartInAProgramThatIsKilled([&dir, &port] {
     DoorOptions options;
     options.arguments = {"door.cfg"};
     options.directory = dir.path();
-    options.environment = {{"SCRIVLET_COM1", "listen:" + std::to_string(FreePort())}};
+    options.environment = {{"SCRIVLET_COM1", "listen:" + std::to_string(port.number())}};
     auto* door = new DoorProcess(options);  // never ended by its program
     return std::vector<pid_t>{door->pid()};
   }));

@@ -34,6 +34,22 @@ long PeakMemoryKb(int pid) {
   return -1;
 }
 
+// Under AddressSanitizer freed memory is held back on purpose (its quarantine), so the peak is
+// the sanitizer's: the bound holds for the door as built for use.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPeakIsTheDoorsOwn = false;
+#else
+constexpr bool kPeakIsTheDoorsOwn = true;
+#endif
+
+void ExpectPeakMemoryWithinTheBound(int pid) {
+  const long peakKb = PeakMemoryKb(pid);
+  EXPECT_GT(peakKb, 0);
+  if (kPeakIsTheDoorsOwn) {
+    EXPECT_LT(peakKb, kPeakMemoryBoundKb);
+  }
+}
+
 class HostileCaller : public ::testing::Test {
  protected:
   HostileCaller() {
@@ -42,9 +58,9 @@ class HostileCaller : public ::testing::Test {
   }
   // A caller on a telnet line (or a plain one) that has connected.
   int Connect(bool telnet) {
-    const int port = FreePort();
-    door = std::make_unique<DoorProcess>(OnListenLine(dir, port, telnet));
-    return ConnectTo(port);
+    const FreePort port;
+    door = std::make_unique<DoorProcess>(OnListenLine(dir, port.number(), telnet));
+    return ConnectTo(port.number());
   }
   // After whatever came before, the caller leaves a post without reading a byte, and the door
   // saves it and ends.
@@ -67,13 +83,13 @@ TEST_F(HostileCaller, WhoNeverReadsAndRepeatsARequestDoesNotGrowTheDoor) {
     requests += "\xFF\xFD\x18"s;             // DO TTYPE
   for (int round = 0; round < 200; ++round)  // 37.5 MiB
     Send(caller, requests);
-  const long peakKb = PeakMemoryKb(door->pid());
-  EXPECT_GT(peakKb, 0);
-  EXPECT_LT(peakKb, kPeakMemoryBoundKb);
+  ASSERT_TRUE(WaitUntilAllRead(caller));
+  ExpectPeakMemoryWithinTheBound(door->pid());
   PostsAndLeaves(caller, "\r\0"s);
 }
 
-// What a caller sends during post entry: after it, the post typed one second later is saved.
+// What a caller sends during post entry: after it, the post typed once the door has read it all is
+// saved.
 struct Flood {
   const char* name;
   bool telnet;
@@ -137,8 +153,8 @@ TEST_P(HostileFlood, LeavesTheDoorWholeAndThePostTypedAfterItSaved) {
   std::thread reader([caller] { Transcript(caller).ReadToEnd(5000); });
   Send(caller, "y");
   Send(caller, flood.bytes());
-  std::this_thread::sleep_for(std::chrono::seconds(1));
-  EXPECT_LT(PeakMemoryKb(door->pid()), kPeakMemoryBoundKb);
+  EXPECT_TRUE(WaitUntilAllRead(caller));
+  ExpectPeakMemoryWithinTheBound(door->pid());
   Send(caller, enter + "typed after the flood" + enter + "y");
   EXPECT_EQ(door->Wait(kStepMs), 0);
   shutdown(caller, SHUT_RDWR);

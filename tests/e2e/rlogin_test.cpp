@@ -223,16 +223,17 @@ TEST(RloginClient, PostsThroughTheDoorStartedForItsConnection) {
   ScratchDir dir;
   dir.WriteBoard();
   dir.Write("door.cfg", "RLOGIN\r\n\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
-  const int port = FreePort();
+  const FreePort port;
   TmuxSession activator(
       dir.path().string(),
-      "systemd-socket-activate --accept --inetd -l 127.0.0.1:" + std::to_string(port) +
+      "systemd-socket-activate --accept --inetd -l 127.0.0.1:" + std::to_string(port.number()) +
           " -E SCRIVLET_CONSOLE=off " SCRIVLET_BINARY " --rlogin door.cfg",
       80, 24);
   ASSERT_TRUE(activator.WaitForScreen("Listening on")) << activator.Screen();
   TmuxSession caller(
       dir.path().string(),
-      "TERM=ansi rlogin -l '[e2e]Night Owl' -p " + std::to_string(port) + " 127.0.0.1", 80, 25);
+      "TERM=ansi rlogin -l '[e2e]Night Owl' -p " + std::to_string(port.number()) + " 127.0.0.1", 80,
+      25);
   ASSERT_TRUE(caller.WaitForScreen("Enter a Scrivlet? (Y/", kStepMs)) << caller.Screen();
   caller.Text("y");
   ASSERT_TRUE(caller.WaitForScreen("Begin your 2 line Scrivlet", kStepMs)) << caller.Screen();

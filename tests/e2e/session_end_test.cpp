@@ -20,6 +20,9 @@ struct SessionEnd {
   const char* reason;
   bool postSaved;
 };
+void PrintTo(const SessionEnd& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EndOfSession : public RemoteCaller, public ::testing::WithParamInterface<SessionEnd> {};
 

@@ -91,6 +91,9 @@ struct StoppedShell {
   const char* onHangup;  // the shell's trap for SIGHUP
   bool seesHangup;
 };
+void PrintTo(const StoppedShell& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ShellWhenTheDoorIsTerminated : public ::testing::TestWithParam<StoppedShell> {};
 

@@ -61,7 +61,7 @@ TEST_P(SessionEnd, EndsTheDoorAtOnceWithCodeZeroAndTheFileAsItWas) {
   // It is on the line before the door starts, or a busy machine could let the door reach its
   // first wait first.
   const bool hangUpAtTheTitle = GetParam().stage == Stage::kTitle && GetParam().end == End::kHangUp;
-  const int port = FreePort();
+  const FreePort port;
   int pair[2] = {-1, -1};
   DoorOptions options;
   if (hangUpAtTheTitle) {
@@ -72,10 +72,10 @@ TEST_P(SessionEnd, EndsTheDoorAtOnceWithCodeZeroAndTheFileAsItWas) {
     options.passOn = pair[1];
     options.environment["SCRIVLET_COM1"] = "fd:3";
   } else {
-    options = OnListenLine(dir, port);
+    options = OnListenLine(dir, port.number());
   }
   DoorProcess door(options);
-  const int caller = hangUpAtTheTitle ? pair[0] : ConnectTo(port);
+  const int caller = hangUpAtTheTitle ? pair[0] : ConnectTo(port.number());
   if (pair[1] >= 0) close(pair[1]);
   ASSERT_GE(caller, 0);
   Transcript seen(caller);

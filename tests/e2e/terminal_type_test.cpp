@@ -24,12 +24,12 @@ TEST_P(UndrawableTerminal, EndsALocalLogonNamingTerm) {
 
 TEST_P(UndrawableTerminal, IsToldAndARemoteSessionRunsOn) {
   dir.WriteDoorSys("Test Caller", 38400, 20);
-  const int port = FreePort();
+  const FreePort port;
   TmuxSession terminal(dir.path().string(),
-                       Term() + " SCRIVLET_COM1=listen:" + std::to_string(port) + " " +
+                       Term() + " SCRIVLET_COM1=listen:" + std::to_string(port.number()) + " " +
                            SCRIVLET_BINARY + " door.cfg",
                        80, 25);
-  DialAndPost(terminal, dir, port);
+  DialAndPost(terminal, dir, port.number());
   const std::string shown = terminal.ScreenAndHistory();
   EXPECT_NE(shown.find(Term()), std::string::npos) << shown;
 }

@@ -2,6 +2,8 @@
 
 #include "e2e/door_process.h"
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace e2e {
@@ -22,6 +25,31 @@ std::string Quoted(const std::string& text) {
   for (char ch : text)
     quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   return quoted + "'";
+}
+
+using Clock = std::chrono::steady_clock;
+
+// Looks until the condition holds or the deadline passes.
+bool WaitUntil(const std::function<bool()>& condition, Clock::time_point deadline) {
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+char ProcessState(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t afterName = line.rfind(") ");
+  return afterName == std::string::npos ? '?' : line[afterName + 2];
+}
+
+// The bytes typed on a terminal that no program has read yet.
+int UnreadInput(int terminal) {
+  int unread = 0;
+  return ioctl(terminal, FIONREAD, &unread) == 0 ? unread : -1;
 }
 
 int NextServerNumber() {
@@ -72,6 +100,28 @@ void TmuxSession::Text(const std::string& text) {
   Tmux("send-keys -l " + Quoted(text));
 }
 
+bool TmuxSession::KeysTheCommandReads(const std::string& keys, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  std::string tty = Tmux("display-message -p '#{pane_tty}'");
+  tty.erase(tty.find_last_not_of("\n") + 1);
+  const int terminal = open(tty.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const int pid = Pid();
+  if (terminal < 0 || kill(pid, SIGSTOP) != 0) {
+    if (terminal >= 0) close(terminal);
+    return false;
+  }
+  // Stopped, the command cannot read the keys before the test sees them arrive.
+  const bool stopped = WaitUntil([pid] { return ProcessState(pid) == 'T'; }, deadline);
+  Keys(keys);
+  const bool arrived =
+      stopped && WaitUntil([terminal] { return UnreadInput(terminal) > 0; }, deadline);
+  kill(pid, SIGCONT);
+  const bool read =
+      arrived && WaitUntil([terminal] { return UnreadInput(terminal) == 0; }, deadline);
+  close(terminal);
+  return read;
+}
+
 std::string TmuxSession::Screen() {
   return Tmux("capture-pane -p");
 }
@@ -115,12 +165,13 @@ std::optional<int> TmuxSession::WaitForEnd(int timeoutMs) {
   return std::nullopt;
 }
 
-SysopAndCaller::SysopAndCaller(const BoardSetup& setup) : port(FreePort()) {
+SysopAndCaller::SysopAndCaller(const BoardSetup& setup) {
   dir.WriteBoard();
   dir.Write("scriv.dat", setup.posts);
   dir.WriteDoorSys("Test Caller", 38400, 20, setup.minutesLeft, setup.callerHasAnsi);
-  terminal.emplace(dir.path().string(), setup.environment + ListenLineCommand(port), 80, 25);
-  caller = ConnectTo(port);
+  terminal.emplace(dir.path().string(), setup.environment + ListenLineCommand(port.number()), 80,
+                   25);
+  caller = ConnectTo(port.number());
   seen.emplace(caller);
 }
 

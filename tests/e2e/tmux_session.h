@@ -23,6 +23,9 @@ class TmuxSession {
   // Keys in tmux's names ("F6", "Home", "M-d", "Enter") or literal text.
   void Keys(const std::string& keys);
   void Text(const std::string& text);
+  // Presses keys (one tmux call) while the command is held still, then lets it go on and waits
+  // until it has read them all from its terminal: false if it does not in time.
+  bool KeysTheCommandReads(const std::string& keys, int timeoutMs = 5000);
   std::string Screen();
   // The screen with the lines scrolled off its top (tmux may resize a new pane, which pushes
   // its first rows off).
@@ -66,7 +69,7 @@ struct SysopAndCaller {
   ::testing::AssertionResult OpenChatAtThePostQuestion();
 
   ScratchDir dir;
-  int port;
+  FreePort port;
   std::optional<TmuxSession> terminal;
   int caller = -1;
   std::optional<Transcript> seen;

@@ -349,6 +349,9 @@ struct TypedLine {
   std::string sent;
   std::string line;
 };
+void PrintTo(const TypedLine& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CallerLineTest : public ReadLineTest, public ::testing::WithParamInterface<TypedLine> {};
 

@@ -32,6 +32,7 @@ TEST_F(DosFilesTest, ExactNameComesFirstThenFirstCaseInsensitiveMatchInByteOrder
       {{"door.sys"}, "DOOR.SYS", "door.sys"},
   };
   for (std::size_t n = 0; n < cases.size(); ++n) {
+    SCOPED_TRACE(cases[n].asked);
     const std::string directory = "case" + std::to_string(n) + "/";
     for (const std::string& name : cases[n].names)
       WriteFile(directory + name, name);

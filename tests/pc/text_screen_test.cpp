@@ -1,5 +1,5 @@
 // Scrolling the text screen: a line feed on the window's bottom row moves the window's cells,
-// and only those, up a row.
+// and only those, up a row. A backspace moves left within the window.
 #include "pc/text_screen.h"
 
 #include <gtest/gtest.h>
@@ -42,5 +42,24 @@ TEST_P(TextScreenScrollTest, MovesOnlyTheWindowUpAndBlanksItsBottomRow) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, TextScreenScrollTest, TextWindows(), TextWindowName);
+
+class TextScreenBackspaceTest : public ::testing::TestWithParam<TextWindow> {};
+
+// A backspace moves the cursor one column left and stops at the window's left edge.
+TEST_P(TextScreenBackspaceTest, MovesLeftAndStopsAtTheWindowsLeftEdge) {
+  const TextWindow& window = GetParam();
+  pc::TextScreen screen;
+  screen.Window(window.left, window.top, window.right, window.bottom);
+  screen.GotoXY(window.Width(), 1);
+  for (int step = 1; step < window.Width(); ++step)
+    screen.Write('\b');
+  EXPECT_EQ(screen.WhereX(), 1);
+  screen.Write('\b');
+  EXPECT_EQ(screen.WhereX(), 1);
+  EXPECT_EQ(screen.WhereY(), 1);
+  EXPECT_EQ(screen.cursorColumn(), window.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, TextScreenBackspaceTest, TextWindows(), TextWindowName);
 
 }  // namespace

@@ -18,6 +18,9 @@ struct IdentificationCase {
   uint8_t expectedId;
   bool expectedLine;
 };
+void PrintTo(const IdentificationCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class UartIdentificationTest : public ::testing::TestWithParam<IdentificationCase> {};
 

@@ -62,6 +62,9 @@ struct IrqCase {
   uint8_t maskAfter;
   std::vector<PortAccess> endOfInterrupt;
 };
+void PrintTo(const IrqCase& c, std::ostream* os) {
+  *os << "COM" << c.port << " on IRQ " << c.irq;
+}
 
 class ComIrqTest : public ComPortTest, public ::testing::WithParamInterface<IrqCase> {};
 
@@ -208,6 +211,8 @@ TEST_F(ComPortTest, LineControlValues) {
   };
   for (Case c : {Case{8, 0, 1, 0x03}, Case{7, 1, 1, 0x1A}, Case{7, 2, 2, 0x0E}, Case{9, 0, 1, -1},
                  Case{8, 3, 1, -1}, Case{8, 0, 3, -1}}) {
+    SCOPED_TRACE(testing::Message()
+                 << c.data << " data bits, parity " << c.parity << ", " << c.stop << " stop bits");
     machine.ports.StartLog();
     ComSetLine(c.data, c.parity, c.stop);
     const auto log = machine.ports.TakeLog();
@@ -363,6 +368,7 @@ TEST_F(TimedLineTest, XoffSentWhileTheDoorSendsIsTakenWithinAMillisecond) {
       {500, 20490, 100, 30000, 500},
   };
   for (const XoffWhileSending& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.bytesPerMs << " bytes a ms");
     line.received.clear();
     line.bytesPerMs = c.bytesPerMs;
     line.xoffAfter = c.xoffAfter;
@@ -374,7 +380,7 @@ TEST_F(TimedLineTest, XoffSentWhileTheDoorSendsIsTakenWithinAMillisecond) {
     SendText(c.sent);
     EXPECT_EQ(line.received.size(), c.sent);
     EXPECT_GE(sentBeforeXon, c.xoffAfter);
-    EXPECT_LE(sentBeforeXon, c.xoffAfter + c.mostTakenAfter) << c.bytesPerMs << " bytes a ms";
+    EXPECT_LE(sentBeforeXon, c.xoffAfter + c.mostTakenAfter);
   }
 }
 

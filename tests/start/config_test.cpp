@@ -63,6 +63,7 @@ TEST_F(ConfigTest, UnlockedOrMissingRateWritesNothing) {
   WriteFile("bbs/node1/DOOR.SYS", kDoorSys);
   for (const std::string& config : {std::string("GAP\r\nbbs\\node1\r\nS\r\nB\r\n0\r\n"),
                                     std::string("GAP\r\nbbs\\node1\r\nS\r\nB\r\n")}) {
+    SCOPED_TRACE(ParamName(config));
     Config(config);
     EXPECT_EQ(Run(ReadDoorConfig), std::nullopt);
     EXPECT_EQ(session.lockedBaud, 0);
@@ -89,6 +90,9 @@ struct PathCase {
   std::string line2;
   std::string dropFilePath;
 };
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << '"' << c.line2 << '"';
+}
 
 class DropFilePaths : public ConfigTest, public ::testing::WithParamInterface<PathCase> {};
 

@@ -76,6 +76,7 @@ TEST_F(StartupTest, SecondWordIsTheInterruptLine) {
 
 TEST_F(StartupTest, InterruptLineOutOfRangeEndsAfterTheDropFileWithThePortClosed) {
   for (const char* word : {"16", "-1", "65541"}) {
+    SCOPED_TRACE(word);
     ResetProgramState();
     machine.dos.commandLine = {"door.cfg", word};
     machine.screen.Reset();

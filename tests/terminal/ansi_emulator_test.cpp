@@ -24,6 +24,9 @@ struct MoveCase {
   std::string bytes;
   int column, row;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AnsiMoveTest : public AnsiEmulatorTest, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -59,6 +62,9 @@ struct SgrCase {
   std::string bytes;
   uint8_t attr;
 };
+void PrintTo(const SgrCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AnsiSgrTest : public AnsiEmulatorTest, public ::testing::WithParamInterface<SgrCase> {};
 

@@ -27,6 +27,7 @@ struct ColorCase {
 TEST_F(OutputTest, SetColorSendsTheSequenceAndSetsTheSameLocalAttribute) {
   for (const ColorCase& c : {ColorCase{7, 0, "\x1B[0;37;40m"}, ColorCase{14, 1, "\x1B[0;1;33;44m"},
                              ColorCase{12, 8, "\x1B[0;5;1;31;40m"}}) {
+    SCOPED_TRACE(testing::Message() << "foreground " << c.fore << " on " << c.back);
     DoorSetColor(c.fore, c.back);
     EXPECT_EQ(peer().TakeReceived(), c.sent);
     EXPECT_EQ(LocalAttr(), c.back * 16 + c.fore);

@@ -12,6 +12,9 @@ struct TypedCase {
   std::string typed;
   std::string cp437;
 };
+void PrintTo(const TypedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Utf8Typing : public ::testing::TestWithParam<TypedCase> {};
 
@@ -99,6 +102,9 @@ struct AnswerCase {
   bool utf8;
   std::string keys;  // what reaches the door
 };
+void PrintTo(const AnswerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class AutoAnswers : public ::testing::TestWithParam<AnswerCase> {};
 

@@ -2,17 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
 #include "door/session.h"
 #include "host/line/line_test_support.h"
 #include "host/start/host_setup.h"
+#include "support/caller_screen.h"
 #include "support/scoped_variable.h"
 
 namespace host {
@@ -213,6 +217,73 @@ TEST_F(HostWithLine, SysopMessagesStayOffTheCallersLine) {
   dup2(savedError, STDERR_FILENO);
   close(savedError);
   EXPECT_EQ(ReadAvailable(fds_[1]), "");
+}
+
+// A pty of 80 x 25 as the door's standard input and output for the length of a test: the
+// sysop's terminal, whose drawing is read from the pty's other side.
+class TerminalOnAPty {
+ public:
+  TerminalOnAPty() {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    grantpt(master_);
+    unlockpt(master_);
+    const winsize size{25, 80, 0, 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    std::fflush(stdout);
+    savedInput_ = dup(STDIN_FILENO);
+    savedOutput_ = dup(STDOUT_FILENO);
+    dup2(slave_, STDIN_FILENO);
+    dup2(slave_, STDOUT_FILENO);
+  }
+  ~TerminalOnAPty() {
+    std::fflush(stdout);
+    dup2(savedInput_, STDIN_FILENO);
+    dup2(savedOutput_, STDOUT_FILENO);
+    for (const int fd : {savedInput_, savedOutput_, slave_, master_})
+      close(fd);
+    std::setlocale(LC_ALL, locale_.c_str());
+  }
+  TerminalOnAPty(const TerminalOnAPty&) = delete;
+  TerminalOnAPty& operator=(const TerminalOnAPty&) = delete;
+
+  // What the terminal shows of all that was drawn so far.
+  std::string Shown() {
+    std::fflush(stdout);
+    drawn_.Feed(ReadAvailable(master_));
+    std::string rows;
+    for (int row = 1; row <= CallerScreen::kDefaultRows; ++row)
+      rows += drawn_.RowText(row) + "\n";
+    return rows;
+  }
+
+ private:
+  ScopedVariable term_{"TERM", "xterm-256color"};
+  std::string locale_ = std::setlocale(LC_ALL, nullptr);
+  int master_ = -1, slave_ = -1, savedInput_ = -1, savedOutput_ = -1;
+  CallerScreen drawn_{CallerScreen::Charset::kUtf8};
+};
+
+// A local session by the drop file whose first wait is a pause (the door ends with a message):
+// the pause gives the terminal to the sysop and shows what the door wrote before it.
+TEST(HostOnATerminal, APauseShowsTheSysopTheScreen) {
+  std::string shown;
+  TerminalOwner owner = TerminalOwner::kNone;
+  {  // the checks come after the terminal is the test's own again
+    TerminalOnAPty terminal;
+    LinuxHost linuxHost(false);
+    pc::Machine machine(linuxHost);
+    linuxHost.Attach(machine, {});
+    pc::Machine::MakeCurrent(&machine);
+    machine.screen.Write("Sorry, your time has expired!");
+    linuxHost.Pause(0);
+    shown = terminal.Shown();
+    owner = linuxHost.owner();
+    linuxHost.Finish(0);
+    pc::Machine::MakeCurrent(nullptr);
+  }
+  EXPECT_EQ(owner, TerminalOwner::kSysopOrCaller);
+  EXPECT_NE(shown.find("Sorry, your time has expired!"), std::string::npos) << shown;
 }
 
 TEST(DoorEnvironment, ComspecIsComspecElseShellElseBinSh) {

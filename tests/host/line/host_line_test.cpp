@@ -668,12 +668,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
   InstallSignalHandlers();
-  const int port = e2e::FreePort();
+  const e2e::FreePort port;
   std::vector<std::string> told;
   OpenContext context;
   context.tellSysop = [&](const std::string& text) { told.push_back(text); };
   const LineFormResult parsed =
-      ParseLineForm("SCRIVLET_COM1", ("listen:" + std::to_string(port)).c_str());
+      ParseLineForm("SCRIVLET_COM1", ("listen:" + std::to_string(port.number())).c_str());
   HostLine line(*parsed.form, "SCRIVLET_COM1", context);
   // The host's wait, for this line alone.
   context.waitUntil = [&line](const std::function<bool()>& done) {
@@ -685,12 +685,13 @@ TEST(ListenLine, WaitsForOneCallerAndSaysSo) {
     }
   };
   int caller = -1;
-  std::thread dialler([&] { caller = e2e::ConnectTo(port); });
+  std::thread dialler([&] { caller = e2e::ConnectTo(port.number()); });
   line.Open();
   dialler.join();
   ASSERT_GE(caller, 0);
   ASSERT_EQ(told.size(), 1u);
-  EXPECT_EQ(told[0], "Waiting for a caller on 127.0.0.1 port " + std::to_string(port) + "...");
+  EXPECT_EQ(told[0],
+            "Waiting for a caller on 127.0.0.1 port " + std::to_string(port.number()) + "...");
   WriteAll(caller, "k");
   std::string got;
   for (int tries = 0; tries < 50 && got.empty(); ++tries) {

@@ -20,6 +20,9 @@ struct JudgedCase {
   bool usable;
   const char* words;
 };
+void PrintTo(const JudgedCase& c, std::ostream* os) {
+  *os << '"' << c.value << '"';
+}
 
 class JudgedLines : public ::testing::TestWithParam<JudgedCase> {};
 

@@ -14,6 +14,9 @@ struct GoodForm {
   int fd;
   bool telnet;
 };
+void PrintTo(const GoodForm& c, std::ostream* os) {
+  *os << '"' << c.value << '"';
+}
 
 class LineFormForms : public ::testing::TestWithParam<GoodForm> {};
 

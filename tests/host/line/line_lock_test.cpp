@@ -58,6 +58,7 @@ pid_t GonePid() {
 // A door killed while it held the line left its lock behind: the next one takes it over.
 TEST_F(LockDirectory, LeftByAGoneProcessOrUnreadableIsTakenOver) {
   for (const std::string& stale : {Pid(GonePid()), std::string("garbage\n")}) {
+    SCOPED_TRACE(stale);
     dir.Write("LCK..ttyS2", stale);
     LineLock lock("/dev/ttyS2", directory());
     EXPECT_EQ(Content("LCK..ttyS2"), Pid(getpid()));

@@ -11,6 +11,9 @@ struct RateCase {
   uint32_t bitsPerSecond;
   speed_t speed;
 };
+void PrintTo(const RateCase& c, std::ostream* os) {
+  *os << c.bitsPerSecond << " bits per second";
+}
 
 class StandardSpeed : public ::testing::TestWithParam<RateCase> {};
 

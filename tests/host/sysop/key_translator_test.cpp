@@ -38,6 +38,9 @@ struct Case {
   std::vector<TerminalKey> keys;
   Bytes bios;
 };
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class KeyTranslation : public ::testing::TestWithParam<Case> {};
 

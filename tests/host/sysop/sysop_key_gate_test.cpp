@@ -16,6 +16,9 @@ struct GateCase {
   std::vector<uint8_t> passed;
   int refusals;
 };
+void PrintTo(const GateCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class GateOfTheSysopsKeys : public ::testing::TestWithParam<GateCase> {};
 

@@ -31,6 +31,9 @@ struct ProgramCase {
   std::string path;
   bool started;
 };
+void PrintTo(const ProgramCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ProgramStart : public ::testing::TestWithParam<ProgramCase> {};
 
@@ -164,6 +167,16 @@ TEST(ProgramRun, EndsWhereTheKernelGivesNoPidfd) {
   int status = 0;
   waitpid(tester, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// The door goes on once the program has done its work and ended.
+TEST(ProgramRun, TheProgramDoesItsWorkBeforeTheDoorGoesOn) {
+  e2e::ScratchDir dir;
+  const std::filesystem::path done = dir.path() / "done";
+  dir.Write("program", "#!/bin/sh\nsleep 0.2\necho worked > '" + done.string() + "'\n");
+  chmod((dir.path() / "program").c_str(), 0755);
+  EXPECT_EQ(RunAndWait((dir.path() / "program").string()), RunOutcome::kEnded);
+  EXPECT_EQ(dir.Read("done"), "worked\n");
 }
 
 }  // namespace
