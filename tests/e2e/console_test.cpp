@@ -60,6 +60,32 @@ int ConnectUnix(const std::string& path) {
   return fd;
 }
 
+// The first message a door sends on a connection: its type and payload, or type 0 when none
+// came whole within kStepMs.
+struct DoorMessage {
+  char type = 0;
+  std::string payload;
+};
+DoorMessage FirstMessage(int fd) {
+  std::string got;
+  const auto readUpTo = [&](std::size_t size) {
+    while (got.size() < size) {
+      pollfd ready{fd, POLLIN, 0};
+      char buffer[8192];
+      if (poll(&ready, 1, kStepMs) <= 0) return false;
+      const ssize_t read = recv(fd, buffer, std::min(sizeof buffer, size - got.size()), 0);
+      if (read <= 0) return false;
+      got.append(buffer, static_cast<std::size_t>(read));
+    }
+    return true;
+  };
+  if (!readUpTo(3)) return {};
+  const std::size_t length =
+      static_cast<uint8_t>(got[1]) * std::size_t{256} + static_cast<uint8_t>(got[2]);
+  if (!readUpTo(3 + length)) return {};
+  return {got[0], got.substr(3, length)};
+}
+
 // The output of a command run with this run directory.
 std::string Output(const std::string& command, const std::filesystem::path& runDir) {
   return CommandOutput("export SCRIVLET_RUN_DIR='" + runDir.string() + "'; (" + command + ") 2>&1");
@@ -217,6 +243,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenConsole{"KeysBeforeHello", std::string("K\0\1\x44", 4)},
                       BrokenConsole{"DoorsOwnMessage", std::string("S\0\0", 3)}),
     [](const ::testing::TestParamInfo<BrokenConsole>& info) { return info.param.what; });
+
+// Consoles that arrive together are greeted one after the other: a greeting never waits, and
+// the door keeps a bounded number of consoles, refusing the rest with a message.
+TEST_F(Console, ManyConsolesAtOnceAreGreetedUpToTheLimitAndTheCallerIsServed) {
+  constexpr int kConsolesKept = 16;
+  constexpr int kArriving = 100;
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  std::vector<int> arriving;
+  for (int index = 0; index < kArriving; ++index) {
+    const int fd = ConnectUnix(Socket());
+    ASSERT_GE(fd, 0) << "console " << index;
+    callers.push_back(fd);
+    arriving.push_back(fd);
+  }
+  // A refused console may be closed before its hello goes.
+  const std::string hello("H\0\2\1\1", 5);
+  for (int fd : arriving)
+    send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+  int welcomed = 0;
+  int refused = 0;
+  for (int fd : arriving) {
+    const DoorMessage first = FirstMessage(fd);
+    welcomed += first.type == 'W';
+    if (first.type == 'R') {
+      ++refused;
+      EXPECT_EQ(first.payload, "this door takes at most 16 consoles at once");
+    }
+  }
+  EXPECT_EQ(welcomed, kConsolesKept);
+  EXPECT_EQ(refused, kArriving - kConsolesKept);
+  Send(caller, "y");
+  EXPECT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  Send(arriving.front(), std::string("K\0\2\0\x43", 5));  // F9
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+}
 
 TEST_F(Console, RefusesAConsoleOfAnotherVersionWithAClearMessage) {
   ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());

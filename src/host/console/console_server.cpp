@@ -22,6 +22,14 @@ constexpr std::size_t kReadChunk = 4096;
 constexpr int kMostAtOnce = 16;
 const char* const kNotYourDoor = "this door takes consoles only from its own user and root";
 
+// Sends the refusal if the socket takes it at once, and closes.
+void RefuseAtOnce(int fd, const std::string& why) {
+  const std::string refusal = Encode(Message::kRefused, why);
+  [[maybe_unused]] const ssize_t sent =
+      send(fd, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  close(fd);
+}
+
 bool PeerMayAttach(int fd) {
   ucred peer{};
   socklen_t size = sizeof peer;
@@ -99,7 +107,14 @@ bool ConsoleServer::ConsoleSent(const Console& console, const host::WaitSet* wai
 
 void ConsoleServer::Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,
                           const PressKey& press, const Facts& facts, const host::WaitSet* waited) {
-  if (!listening()) return;
+  // What a console makes the door do (its keys, its greeting) may reach the host's wait, which
+  // serves the consoles: the consoles being served are left alone there.
+  if (!listening() || serving_) return;
+  serving_ = true;
+  struct EndOfServing {
+    bool& serving;
+    ~EndOfServing() { serving = false; }
+  } endOfServing{serving_};
   // Only what the wait found ready is read: a door that waits wakes often, mostly for nothing
   // here.
   if (ConsoleComing(waited)) Accept();
@@ -123,10 +138,12 @@ void ConsoleServer::Accept() {
     const int fd = accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0) return;
     if (!PeerMayAttach(fd)) {
-      const std::string refusal = Encode(Message::kRefused, kNotYourDoor);
-      [[maybe_unused]] const ssize_t sent =
-          send(fd, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-      close(fd);
+      RefuseAtOnce(fd, kNotYourDoor);
+      continue;
+    }
+    if (consoles_.size() >= kMostConsoles) {
+      RefuseAtOnce(
+          fd, "this door takes at most " + std::to_string(kMostConsoles) + " consoles at once");
       continue;
     }
     Console console;

@@ -21,6 +21,8 @@ class ConsoleServer {
   static constexpr int64_t kStallLimitMs = 5000;
   static constexpr int64_t kUpdateIntervalMs = 40;
   static constexpr int kEndFlushMs = 500;
+  // Consoles kept at once, greeted or not; one more is refused with a message.
+  static constexpr std::size_t kMostConsoles = 16;
 
   using PressKey = std::function<void(uint8_t)>;
   using Facts = std::function<DoorFacts()>;
@@ -92,6 +94,7 @@ class ConsoleServer {
   std::vector<Console> consoles_;
   int nextId_ = 1;
   int shellAsker_ = 0;
+  bool serving_ = false;
 };
 
 }  // namespace console

@@ -7,12 +7,14 @@ namespace console {
 
 namespace {
 
-DoorFacts FactsOfTheSession() {
+// Read from the PC's clock directly: a greeting happens inside the host's wait and must not
+// wait itself.
+DoorFacts FactsOfTheSession(pc::Machine& machine) {
   DoorFacts facts;
   facts.node = session.nodeNumber;
   facts.callerName = session.userName;
-  facts.minutesOn = MinutesUsed();
-  facts.minutesLeft = TimeLeft();
+  facts.minutesOn = MinutesUsedAt(static_cast<int32_t>(machine.MsOfDay() / 1000));
+  facts.minutesLeft = static_cast<int16_t>(session.minutesLeft - facts.minutesOn);
   return facts;
 }
 
@@ -29,7 +31,8 @@ void DoorConsoles::Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRec
                          const host::WaitSet* waited) {
   server_.Serve(
       machine.screen, cursorHidden, evenIfRecent,
-      [&machine](uint8_t code) { machine.keyboard.Press(code); }, FactsOfTheSession, waited);
+      [&machine](uint8_t code) { machine.keyboard.Press(code); },
+      [&machine] { return FactsOfTheSession(machine); }, waited);
 }
 
 void DoorConsoles::Finish(const pc::Machine& machine, bool cursorHidden, int exitCode) {
