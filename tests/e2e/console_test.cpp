@@ -91,6 +91,24 @@ std::string Output(const std::string& command, const std::filesystem::path& runD
   return CommandOutput("export SCRIVLET_RUN_DIR='" + runDir.string() + "'; (" + command + ") 2>&1");
 }
 
+// The line of a --list output for a socket, empty when none shows it.
+std::string ListedLine(const std::string& list, const std::string& socket) {
+  const std::size_t end = list.find(" " + socket + "\n");
+  if (end == std::string::npos) return "";
+  const std::size_t start = list.rfind('\n', end) + 1;
+  return list.substr(start, end - start);
+}
+
+// The names in a directory that begin so.
+std::vector<std::string> NamesBeginning(const std::filesystem::path& directory,
+                                        const std::string& start) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    if (entry.path().filename().string().rfind(start, 0) == 0)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
 class Console : public ::testing::Test {
  protected:
   Console() : runDir(dir.path() / "run") {
@@ -324,10 +342,8 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
   const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
   for (const auto& [pid, socket] :
        {std::pair{first->pid(), Socket()}, std::pair{second->pid(), secondSocket}}) {
-    const std::size_t end = list.find(" " + socket + "\n");
-    ASSERT_NE(end, std::string::npos) << list;
-    const std::size_t start = list.rfind('\n', end) + 1;
-    const std::string line = list.substr(start, end - start);
+    const std::string line = ListedLine(list, socket);
+    ASSERT_FALSE(line.empty()) << list;
     EXPECT_EQ(line.rfind("1 ", 0), 0u) << line;
     EXPECT_NE(line.find(" " + std::to_string(pid) + " "), std::string::npos) << line;
     EXPECT_NE(line.find("Test Caller"), std::string::npos) << line;
@@ -335,6 +351,72 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
     EXPECT_NE(line.find(" no "), std::string::npos) << line;
   }
 }
+
+// A door held just before it listens: its socket is not there yet, and a door that starts
+// meanwhile on the same node takes a name of its own and leaves the held door's alone.
+TEST_F(Console, ASocketAppearsOnceItListensAndADoorStartingMeanwhileLeavesItsNameAlone) {
+  const char* const asanOptions = std::getenv("ASAN_OPTIONS");
+  int heldCaller;
+  auto held = StartDoor(heldCaller, {{"LD_PRELOAD", SCRIVLET_STOP_BEFORE_LISTEN},
+                                     {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
+                                                          ":verify_asan_link_order=0"}});
+  held->WaitUntilStopped();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+
+  int nextCaller;
+  auto next = StartDoor(nextCaller);
+  const std::string nextSocket = Socket("node1-" + std::to_string(next->pid()));
+  ASSERT_TRUE(WaitForPath(nextSocket));
+  kill(held->pid(), SIGCONT);
+  ASSERT_TRUE(WaitForPath(Socket()));
+  const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
+  EXPECT_NE(ListedLine(list, Socket()).find(" " + std::to_string(held->pid()) + " "),
+            std::string::npos)
+      << list;
+  EXPECT_NE(ListedLine(list, nextSocket).find(" " + std::to_string(next->pid()) + " "),
+            std::string::npos)
+      << list;
+}
+
+// Who removes the socket of a door that was killed while another held the node's name.
+struct GoneDoorsSweeper {
+  const char* what;
+  bool startsADoor;  // else the sysop lists the doors
+};
+
+class GoneDoorsSweepers : public Console, public ::testing::WithParamInterface<GoneDoorsSweeper> {};
+
+TEST_P(GoneDoorsSweepers, RemoveTheSocketOfAKilledDoorAndKeepTheLiveOnes) {
+  int firstCaller;
+  int killedCaller;
+  auto first = StartDoor(firstCaller);
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto killed = StartDoor(killedCaller);
+  const std::string killedName = "node1-" + std::to_string(killed->pid());
+  ASSERT_TRUE(WaitForPath(Socket(killedName)));
+  kill(killed->pid(), SIGKILL);
+  killed->Wait(kStepMs);
+
+  int nextCaller;
+  std::unique_ptr<DoorProcess> next;
+  if (GetParam().startsADoor) {
+    next = StartDoor(nextCaller);
+    ASSERT_TRUE(WaitForPath(Socket("node1-" + std::to_string(next->pid()))));
+  } else {
+    const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
+    EXPECT_EQ(list.find(killedName), std::string::npos) << list;
+    EXPECT_FALSE(ListedLine(list, Socket()).empty()) << list;
+  }
+  EXPECT_EQ(NamesBeginning(runDir, killedName), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, GoneDoorsSweepers,
+                         ::testing::Values(GoneDoorsSweeper{"TheList", false},
+                                           GoneDoorsSweeper{"TheNextDoor", true}),
+                         [](const ::testing::TestParamInfo<GoneDoorsSweeper>& info) {
+                           return info.param.what;
+                         });
 
 TEST_F(Console, AConsoleThatStopsReadingHoldsNothingUp) {
   ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());

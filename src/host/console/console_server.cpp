@@ -11,6 +11,7 @@
 #include "host/console/console_shell.h"
 #include "host/console/console_socket.h"
 #include "host/console/run_directory.h"
+#include "host/console/socket_holders.h"
 #include "host/steady_time.h"
 #include "pc/keyboard.h"
 
@@ -55,21 +56,27 @@ std::string ConsoleServer::Start(int node) {
   const std::string directory = RunDirectoryPath();
   if (const std::string problem = PrepareRunDirectory(directory); !problem.empty()) return problem;
   const std::string name = directory + "/node" + std::to_string(node);
-  if (Listen(name) || Listen(name + "-" + std::to_string(getpid()))) return "";
+  if (Listen(directory, name) || Listen(directory, name + "-" + std::to_string(getpid())))
+    return "";
   return "cannot listen on " + name + ": " + std::strerror(errno);
 }
 
-bool ConsoleServer::Listen(const std::string& path) {
+bool ConsoleServer::Listen(const std::string& directory, const std::string& path) {
+  nameLock_ = ClaimName(directory, path);
+  if (nameLock_ < 0) return false;
+  directory_ = directory;
+  path_ = path;
   listenFd_ = ListenAt(path);
-  // A socket whose door ended without removing it (killed) is replaced.
-  if (listenFd_ < 0 && errno == EADDRINUSE && IsStaleSocket(path) && unlink(path.c_str()) == 0)
-    listenFd_ = ListenAt(path);
-  if (listenFd_ < 0) return false;
+  if (listenFd_ < 0) {
+    const int error = errno;
+    ReleaseName(directory, path, nameLock_, 0, 0);
+    errno = error;
+    return false;
+  }
   struct stat status {};
   lstat(path.c_str(), &status);
   socketDevice_ = status.st_dev;
   socketInode_ = status.st_ino;
-  path_ = path;
   return true;
 }
 
@@ -77,11 +84,7 @@ void ConsoleServer::RemoveSocket() {
   if (listenFd_ < 0) return;
   close(listenFd_);
   listenFd_ = -1;
-  // Only our own socket: whatever took the name since is left alone.
-  struct stat status {};
-  if (lstat(path_.c_str(), &status) == 0 && status.st_dev == socketDevice_ &&
-      status.st_ino == socketInode_)
-    unlink(path_.c_str());
+  ReleaseName(directory_, path_, nameLock_, socketDevice_, socketInode_);
 }
 
 void ConsoleServer::AddWaits(host::WaitSet& set) const {

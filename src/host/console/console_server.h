@@ -32,8 +32,8 @@ class ConsoleServer {
   ConsoleServer(const ConsoleServer&) = delete;
   ConsoleServer& operator=(const ConsoleServer&) = delete;
 
-  // Listens as node<N>, or node<N>-<pid> when a live door holds that name. The text of what
-  // stands in the way, empty when it listens.
+  // Listens as node<N>, or node<N>-<pid> when a live door holds that name; the sockets of gone
+  // doors are removed first. The text of what stands in the way, empty when it listens.
   std::string Start(int node);
   bool listening() const { return listenFd_ >= 0; }
   const std::string& path() const { return path_; }
@@ -69,7 +69,7 @@ class ConsoleServer {
     int64_t waitingSinceMs = 0;
   };
 
-  bool Listen(const std::string& path);
+  bool Listen(const std::string& directory, const std::string& path);
   void Accept();
   void Read(Console& console, const PressKey& press, const Facts& facts);
   void Answer(Console& console, const Frame& frame, const PressKey& press, const Facts& facts);
@@ -88,7 +88,9 @@ class ConsoleServer {
 
   int listenFd_ = -1;
   int64_t listenerLookedAtMs_ = 0;
+  std::string directory_;
   std::string path_;
+  int nameLock_ = -1;
   dev_t socketDevice_ = 0;
   ino_t socketInode_ = 0;
   std::vector<Console> consoles_;

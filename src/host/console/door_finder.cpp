@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "host/console/console_socket.h"
 #include "host/console/run_directory.h"
+#include "host/console/socket_holders.h"
 
 namespace console {
 
@@ -37,9 +37,10 @@ FoundSockets LiveDoorSockets() {
   if (lstat(directory.c_str(), &status) != 0) return {};
   if (const std::string problem = CheckRunDirectory(directory); !problem.empty())
     return {{}, problem};
+  if (!RemoveGoneDoorsSockets(directory)) return {{}, "cannot lock the run directory " + directory};
   FoundSockets found;
   for (const std::string& name : ConsoleSocketNames(directory))
-    if (!IsStaleSocket(directory + "/" + name)) found.paths.push_back(directory + "/" + name);
+    found.paths.push_back(directory + "/" + name);
   return found;
 }
 

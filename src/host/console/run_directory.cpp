@@ -18,16 +18,6 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
-// "node" and digits, then maybe "-" and digits.
-bool IsSocketName(const std::string& name) {
-  if (name.rfind("node", 0) != 0) return false;
-  const std::size_t digitsEnd = name.find_first_not_of("0123456789", 4);
-  if (digitsEnd == 4) return false;
-  if (digitsEnd == std::string::npos) return true;
-  return name[digitsEnd] == '-' && digitsEnd + 1 < name.size() &&
-         name.find_first_not_of("0123456789", digitsEnd + 1) == std::string::npos;
-}
-
 bool IsSocket(const std::string& path) {
   struct stat status {};
   return lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
@@ -38,6 +28,15 @@ int NodeOf(const std::string& name) {
 }
 
 }  // namespace
+
+bool IsSocketName(const std::string& name) {
+  if (name.rfind("node", 0) != 0) return false;
+  const std::size_t digitsEnd = name.find_first_not_of("0123456789", 4);
+  if (digitsEnd == 4) return false;
+  if (digitsEnd == std::string::npos) return true;
+  return name[digitsEnd] == '-' && digitsEnd + 1 < name.size() &&
+         name.find_first_not_of("0123456789", digitsEnd + 1) == std::string::npos;
+}
 
 std::string RunDirectoryPath() {
   if (const std::string own = Variable("SCRIVLET_RUN_DIR"); !own.empty()) return own;
