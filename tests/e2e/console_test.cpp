@@ -6,12 +6,14 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +21,7 @@
 
 #include "e2e/door_process.h"
 #include "e2e/tmux_session.h"
+#include "host/console/console_protocol.h"
 #include "support/caller_screen.h"
 
 namespace e2e {
@@ -66,24 +69,29 @@ struct DoorMessage {
   char type = 0;
   std::string payload;
 };
-DoorMessage FirstMessage(int fd) {
+// Bytes read until there are size of them, fewer when the far side closes or is quiet for
+// kStepMs.
+std::string ReadExactly(int fd, std::size_t size) {
   std::string got;
-  const auto readUpTo = [&](std::size_t size) {
-    while (got.size() < size) {
-      pollfd ready{fd, POLLIN, 0};
-      char buffer[8192];
-      if (poll(&ready, 1, kStepMs) <= 0) return false;
-      const ssize_t read = recv(fd, buffer, std::min(sizeof buffer, size - got.size()), 0);
-      if (read <= 0) return false;
-      got.append(buffer, static_cast<std::size_t>(read));
-    }
-    return true;
-  };
-  if (!readUpTo(3)) return {};
+  while (got.size() < size) {
+    pollfd ready{fd, POLLIN, 0};
+    char buffer[8192];
+    if (poll(&ready, 1, kStepMs) <= 0) break;
+    const ssize_t taken = read(fd, buffer, std::min(sizeof buffer, size - got.size()));
+    if (taken <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(taken));
+  }
+  return got;
+}
+
+DoorMessage FirstMessage(int fd) {
+  const std::string header = ReadExactly(fd, 3);
+  if (header.size() < 3) return {};
   const std::size_t length =
-      static_cast<uint8_t>(got[1]) * std::size_t{256} + static_cast<uint8_t>(got[2]);
-  if (!readUpTo(3 + length)) return {};
-  return {got[0], got.substr(3, length)};
+      static_cast<uint8_t>(header[1]) * std::size_t{256} + static_cast<uint8_t>(header[2]);
+  const std::string payload = ReadExactly(fd, length);
+  if (payload.size() < length) return {};
+  return {header[0], payload};
 }
 
 // The output of a command run with this run directory.
@@ -108,6 +116,83 @@ std::vector<std::string> NamesBeginning(const std::filesystem::path& directory,
       names.push_back(entry.path().filename().string());
   return names;
 }
+
+// A socket listening at the path, -1 when it cannot be made.
+int ListenUnix(const std::string& path) {
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0) {
+    close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+// A process of a user that listens at a path as a door would: it sends its answer to the first
+// console at once and tells how many bytes that console sent it before it closed.
+class FakeDoor {
+ public:
+  FakeDoor(const std::string& path, const std::string& answer, uid_t uid) {
+    int pipe[2];
+    pipe2(pipe, O_CLOEXEC);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(pipe[0]);
+      Serve(path, answer, uid, pipe[1]);
+    }
+    close(pipe[1]);
+    report_ = pipe[0];
+    ready_ = Report() == 0;
+  }
+  ~FakeDoor() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(report_);
+  }
+  bool ready() const { return ready_; }
+  // What the console sent before it closed; -1 when it did not close in time.
+  int BytesHeard() { return Report(); }
+
+ private:
+  [[noreturn]] static void Serve(const std::string& path, const std::string& answer, uid_t uid,
+                                 int report) {
+    signal(SIGPIPE, SIG_IGN);  // a console may have gone before the answer
+    // The listening process's user is the one a console learns of.
+    if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(1);
+    const int listener = ListenUnix(path);
+    int heard = listener < 0 ? -1 : 0;
+    Send(report, std::string(reinterpret_cast<const char*>(&heard), sizeof heard));
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    Send(fd, answer);
+    char buffer[4096];
+    pollfd ready{fd, POLLIN, 0};
+    // Until the console closes; one still there after kStepMs of quiet counts as -1.
+    for (;;) {
+      if (poll(&ready, 1, kStepMs) != 1) {
+        heard = -1;
+        break;
+      }
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      heard += static_cast<int>(got);
+    }
+    Send(report, std::string(reinterpret_cast<const char*>(&heard), sizeof heard));
+    _exit(0);
+  }
+  int Report() {
+    const std::string told = ReadExactly(report_, sizeof(int));
+    int value = -1;
+    if (told.size() == sizeof value) std::memcpy(&value, told.data(), sizeof value);
+    return value;
+  }
+
+  pid_t pid_ = -1;
+  int report_ = -1;
+  bool ready_ = false;
+};
 
 class Console : public ::testing::Test {
  protected:
@@ -610,17 +695,51 @@ TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
   EXPECT_EQ(door->Wait(kStepMs), 0);
 }
 
+// A console checks who listens before it says anything: a socket that another user planted
+// hears nothing, and the sysop is told.
+TEST_F(Console, SaysNothingToASocketOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's socket needs root to make";
+  const std::filesystem::path open = dir.path() / "open";
+  std::filesystem::create_directory(open);
+  chmod(dir.path().c_str(), 0755);
+  chmod(open.c_str(), 01777);
+  const std::string path = (open / "door").string();
+  FakeDoor impostor(path, console::EncodeWelcome({1, 4711, 0, 60, 0, "Sysop"}), 65534);
+  ASSERT_TRUE(impostor.ready());
+  const std::string output = Output(
+      std::string(SCRIVLET_BINARY) + " --attach " + path + " </dev/null; echo exit=$?", runDir);
+  EXPECT_NE(output.find(path + " is served by a process of user 65534"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
+  EXPECT_EQ(impostor.BytesHeard(), 0);
+}
+
+// A shell's messages make the console's terminal the shell's: a console takes them only after
+// it asked for a shell.
+TEST_F(Console, TakesNoShellItDidNotAskFor) {
+  std::filesystem::create_directory(runDir);
+  const std::string path = Socket("impostor");
+  FakeDoor impostor(path,
+                    console::EncodeWelcome({1, 4711, 0, 60, 0, "Sysop"}) +
+                        console::EncodeScreen(pc::TextScreen(), false) +
+                        console::Encode(console::Message::kShellBegins, "") +
+                        console::Encode(console::Message::kShellOutput, "\x1B[2J\x1B[HPassword: "),
+                    geteuid());
+  ASSERT_TRUE(impostor.ready());
+  auto console = Attach(path);
+  EXPECT_EQ(console->WaitForEnd(), 1);
+  const std::string shown = console->ScreenAndHistory();
+  EXPECT_NE(shown.find("the door sent what no console understands"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Password"), std::string::npos) << shown;
+}
+
 // Whatever listens on a socket the sysop names may answer anything: its text reaches the
 // sysop's terminal as glyphs only.
 TEST_F(Console, ShowsTheTextOfAnyDoorAsGlyphsOnly) {
   std::filesystem::create_directory(runDir);
   const std::string path = Socket("impostor");
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  listen(listener, 1);
+  const int listener = ListenUnix(path);
+  ASSERT_GE(listener, 0);
   std::thread impostor([listener] {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
     char hello[5];

@@ -13,6 +13,7 @@
 #include "host/host_wait.h"
 #include "host/print.h"
 #include "host/sysop_terminal.h"
+#include "pc/keyboard.h"
 
 namespace console {
 
@@ -107,6 +108,8 @@ class Console {
       Leave("The console is closed; the door runs on.");
     else if (!ended_)
       keys_ += static_cast<char>(code);
+    // Only a shell asked for is taken: a door's shell messages make this terminal raw.
+    if (afterExtended_ && code == pc::scan::kAltD) shellAsked_ = true;
     afterExtended_ = code == 0 && !afterExtended_;
   }
 
@@ -158,18 +161,20 @@ class Console {
 
   void Answer(const Frame& frame) {
     if (frame.type == Message::kEnd) return Leave(host::Cp437ToUtf8(frame.payload));
-    if (frame.type == Message::kShellBegins) {
+    if (frame.type == Message::kShellBegins && shellAsked_ && !shell_.running()) {
       terminal_.Suspend();
       return shell_.Begin();
     }
-    if (frame.type == Message::kShellOutput) return shell_.Show(frame.payload);
-    if (frame.type == Message::kShellEnds) {
+    if (frame.type == Message::kShellOutput && shell_.running()) return shell_.Show(frame.payload);
+    if (frame.type == Message::kShellEnds && shell_.running()) {
+      shellAsked_ = false;
       shell_.End();
       terminal_.Resume();
       return;
     }
-    const std::optional<ScreenUpdate> update =
-        frame.type == Message::kScreen ? DecodeScreen(frame.payload) : std::nullopt;
+    const std::optional<ScreenUpdate> update = frame.type == Message::kScreen && !shell_.running()
+                                                   ? DecodeScreen(frame.payload)
+                                                   : std::nullopt;
     if (!update) return Lose("the door sent what no console understands");
     mirror_.Apply(*update);
     terminal_.Draw(mirror_.screen(), mirror_.cursorHidden());
@@ -194,6 +199,7 @@ class Console {
   host::SysopTerminal terminal_;
   std::string keys_;
   bool afterExtended_ = false;
+  bool shellAsked_ = false;
   bool ended_ = false;
   std::string farewell_;
   int exitCode_ = 0;
