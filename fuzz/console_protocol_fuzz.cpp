@@ -39,8 +39,9 @@ void UseRunDirectory() {
 
 bool FromTheDoor(console::Message type) {
   using console::Message;
-  for (Message kind : {Message::kWelcome, Message::kRefused, Message::kScreen, Message::kEnd,
-                       Message::kShellBegins, Message::kShellOutput, Message::kShellEnds})
+  for (Message kind :
+       {Message::kWelcome, Message::kRefused, Message::kScreen, Message::kEnd,
+        Message::kShellBegins, Message::kShellOutput, Message::kShellEnds, Message::kNotice})
     if (type == kind) return true;
   return false;
 }

@@ -237,7 +237,7 @@ bool LinuxHost::RunProgram(const std::string& path, const std::string& /*argumen
   if (consoles_.ShellAsked()) {
     FlushLines();
     ServeConsoles(true);
-    return consoles_.RunShell(path);
+    return consoles_.RunShell(*machine_, path);
   }
   if (!SysopSeesScreen()) return false;
   FlushLines();

@@ -733,6 +733,29 @@ TEST_F(Console, TakesNoShellItDidNotAskFor) {
   EXPECT_EQ(shown.find("Password"), std::string::npos) << shown;
 }
 
+// While one console's shell runs, the sysop's keyboard is that shell's: another console's keys
+// are dropped, not kept for the door, and that console is told.
+TEST_F(Console, KeysOfAnotherConsoleWhileAShellRunsAreDroppedAndThatConsoleTold) {
+  door = StartDoor(caller, {{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}});
+  seen = std::make_unique<Transcript>(caller);
+  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto shellConsole = AttachShowingTheQuestion(Socket());
+  auto other = AttachShowingTheQuestion(Socket());
+
+  shellConsole->Keys("M-d");
+  ASSERT_TRUE(shellConsole->WaitForScreen("shell>")) << shellConsole->Screen();
+  other->Text("y");
+  EXPECT_TRUE(other->WaitForScreen("keys typed here are dropped")) << other->Screen();
+  shellConsole->Text("exit");
+  shellConsole->Keys("Enter");
+  ASSERT_TRUE(shellConsole->WaitForScreen(kQuestion)) << shellConsole->Screen();
+  Send(caller, "n");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  seen->ReadToEnd(kStepMs);
+  EXPECT_EQ(seen->text().find("Begin your 2 line Scrivlet"), std::string::npos) << seen->text();
+}
+
 // Whatever listens on a socket the sysop names may answer anything: its text reaches the
 // sysop's terminal as glyphs only.
 TEST_F(Console, ShowsTheTextOfAnyDoorAsGlyphsOnly) {

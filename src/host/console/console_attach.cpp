@@ -161,6 +161,8 @@ class Console {
 
   void Answer(const Frame& frame) {
     if (frame.type == Message::kEnd) return Leave(host::Cp437ToUtf8(frame.payload));
+    if (frame.type == Message::kNotice && !shell_.running())
+      return terminal_.ShowNotice(host::Cp437ToUtf8(frame.payload));
     if (frame.type == Message::kShellBegins && shellAsked_ && !shell_.running()) {
       terminal_.Suspend();
       return shell_.Begin();

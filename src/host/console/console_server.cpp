@@ -91,7 +91,11 @@ void ConsoleServer::AddWaits(host::WaitSet& set) const {
   if (!listening()) return;
   set.Add(listenFd_, POLLIN);
   for (const Console& console : consoles_)
-    set.Add(console.fd, static_cast<short>(POLLIN | (console.out.empty() ? 0 : POLLOUT)));
+    AddWait(set, console);
+}
+
+void ConsoleServer::AddWait(host::WaitSet& set, const Console& console) {
+  set.Add(console.fd, static_cast<short>(POLLIN | (console.out.empty() ? 0 : POLLOUT)));
 }
 
 bool ConsoleServer::ConsoleComing(const host::WaitSet* waited) {
@@ -180,6 +184,9 @@ void ConsoleServer::Answer(Console& console, const Frame& frame, const PressKey&
                            const Facts& facts) {
   const bool greeted = console.attached || console.closeWhenSent;
   if (frame.type == Message::kHello && !greeted) return Greet(console, frame.payload, facts);
+  // While a console's shell runs, the sysop's keyboard is that shell's.
+  if (frame.type == Message::kKeys && console.attached && shellConsole_ != 0)
+    return TellShellRuns(console);
   if (frame.type == Message::kKeys && console.attached) return Press(console, frame.payload, press);
   const std::optional<ConsoleSize> size =
       frame.type == Message::kSize && console.attached ? DecodeSize(frame.payload) : std::nullopt;
@@ -206,22 +213,50 @@ bool ConsoleServer::ShellAsked() const {
   });
 }
 
-bool ConsoleServer::RunShell(const std::string& path) {
+bool ConsoleServer::RunShell(const std::string& path, const Facts& facts) {
   const auto asker =
       std::find_if(consoles_.begin(), consoles_.end(),
                    [this](const Console& console) { return console.id == shellAsker_; });
   shellAsker_ = 0;
   if (asker == consoles_.end()) return false;
   Console& console = *asker;
+  shellConsole_ = console.id;
+  for (Console& other : consoles_)
+    other.toldOfShell = false;
   const ShellEnd end =
       RunShellForConsole(path, {console.fd, console.reader, console.out, console.size},
-                         static_cast<int>(kStallLimitMs));
+                         OthersWhileShellRuns(facts), static_cast<int>(kStallLimitMs));
+  shellConsole_ = 0;
   console.closed = end.consoleGone;
   if (!end.consoleGone) {
     Queue(console, Encode(Message::kShellEnds, ""));
     console.screenSent = false;
   }
   return end.ran;
+}
+
+OtherConsoles ConsoleServer::OthersWhileShellRuns(const Facts& facts) {
+  // No console comes or goes meanwhile: the one whose shell runs is held by reference.
+  const auto others = [this](auto each) {
+    for (Console& other : consoles_)
+      if (other.id != shellConsole_ && !other.closed) each(other);
+  };
+  return {[others](host::WaitSet& set) { others([&set](Console& other) { AddWait(set, other); }); },
+          [this, others, facts](const host::WaitSet& set) {
+            others([&](Console& other) {
+              if (ConsoleSent(other, &set))
+                Read(
+                    other, [](uint8_t) {}, facts);
+              if (!other.out.empty()) Write(other);
+            });
+          }};
+}
+
+void ConsoleServer::TellShellRuns(Console& console) {
+  if (console.toldOfShell) return;
+  console.toldOfShell = true;
+  Queue(console,
+        Encode(Message::kNotice, "A shell runs for another console: keys typed here are dropped."));
 }
 
 void ConsoleServer::Greet(Console& console, const std::string& payload, const Facts& facts) {

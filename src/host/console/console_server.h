@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/console/console_protocol.h"
+#include "host/console/console_shell.h"
 #include "host/host_wait.h"
 #include "pc/text_screen.h"
 
@@ -46,8 +47,9 @@ class ConsoleServer {
              const PressKey& press, const Facts& facts, const host::WaitSet* waited);
   // A console pressed Alt+D: the door's next shell is that console's.
   bool ShellAsked() const;
-  // Runs the shell on a pty for the console that asked; false when it could not be run.
-  bool RunShell(const std::string& path);
+  // Runs the shell on a pty for the console that asked; false when it could not be run. The
+  // other consoles' keys are dropped meanwhile, and those consoles told so.
+  bool RunShell(const std::string& path, const Facts& facts);
   // The last screen and why the door ends to every console, then the socket goes.
   void Finish(const pc::TextScreen& screen, bool cursorHidden, const std::string& reason);
 
@@ -63,6 +65,7 @@ class ConsoleServer {
     bool closeWhenSent = false;
     bool closed = false;
     bool screenSent = false;
+    bool toldOfShell = false;
     uint64_t sentVersion = 0;
     bool sentCursorHidden = false;
     int64_t sentAtMs = 0;
@@ -79,6 +82,9 @@ class ConsoleServer {
   void Write(Console& console);
   void Queue(Console& console, const std::string& message);
   void DropClosed();
+  static void AddWait(host::WaitSet& set, const Console& console);
+  OtherConsoles OthersWhileShellRuns(const Facts& facts);
+  void TellShellRuns(Console& console);
   int AttachedCount() const;
   void RemoveSocket();
 
@@ -96,6 +102,7 @@ class ConsoleServer {
   std::vector<Console> consoles_;
   int nextId_ = 1;
   int shellAsker_ = 0;
+  int shellConsole_ = 0;  // whose shell runs
   bool serving_ = false;
 };
 

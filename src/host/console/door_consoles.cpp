@@ -35,6 +35,10 @@ void DoorConsoles::Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRec
       [&machine] { return FactsOfTheSession(machine); }, waited);
 }
 
+bool DoorConsoles::RunShell(pc::Machine& machine, const std::string& path) {
+  return server_.RunShell(path, [&machine] { return FactsOfTheSession(machine); });
+}
+
 void DoorConsoles::Finish(const pc::Machine& machine, bool cursorHidden, int exitCode) {
   server_.Finish(machine.screen, cursorHidden,
                  "The door on node " + std::to_string(session.nodeNumber) +

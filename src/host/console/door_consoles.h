@@ -22,7 +22,7 @@ class DoorConsoles {
   void Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent,
              const host::WaitSet* waited);
   bool ShellAsked() const { return server_.ShellAsked(); }
-  bool RunShell(const std::string& path) { return server_.RunShell(path); }
+  bool RunShell(pc::Machine& machine, const std::string& path);
   void Finish(const pc::Machine& machine, bool cursorHidden, int exitCode);
 
  private:
