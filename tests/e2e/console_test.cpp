@@ -207,7 +207,8 @@ class Console : public ::testing::Test {
 
   // A door with its caller on a socket; the caller's end is returned.
   std::unique_ptr<DoorProcess> StartDoor(int& caller,
-                                         std::map<std::string, std::string> environment = {}) {
+                                         std::map<std::string, std::string> environment = {},
+                                         std::optional<DoorUser> user = std::nullopt) {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
     DoorOptions options;
@@ -217,6 +218,7 @@ class Console : public ::testing::Test {
     options.environment = std::move(environment);
     options.environment["SCRIVLET_COM1"] = "fd:3";
     options.environment.try_emplace("SCRIVLET_RUN_DIR", runDir.string());
+    options.user = user;
     auto door = std::make_unique<DoorProcess>(options);
     close(pair[1]);
     caller = pair[0];
@@ -754,6 +756,29 @@ TEST_F(Console, KeysOfAnotherConsoleWhileAShellRunsAreDroppedAndThatConsoleTold)
   EXPECT_EQ(door->Wait(kStepMs), 0);
   seen->ReadToEnd(kStepMs);
   EXPECT_EQ(seen->text().find("Begin your 2 line Scrivlet"), std::string::npos) << seen->text();
+}
+
+// root looks after every user's doors: the console tools take a run directory of any user.
+TEST_F(Console, RootListsAndAttachesToTheDoorsOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "a door of another user needs root to start";
+  constexpr uid_t kNobody = 65534;
+  chmod(dir.path().c_str(), 0755);
+  std::filesystem::create_directory(runDir);
+  chmod(runDir.c_str(), 0700);
+  ASSERT_EQ(chown(runDir.c_str(), kNobody, kNobody), 0);
+  door = StartDoor(caller, {}, DoorUser{kNobody, kNobody, {}});
+  seen = std::make_unique<Transcript>(caller);
+  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+
+  const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
+  EXPECT_NE(ListedLine(list, Socket()).find(" " + std::to_string(door->pid()) + " "),
+            std::string::npos)
+      << list;
+  auto console = AttachShowingTheQuestion("1");
+  console->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  EXPECT_EQ(console->WaitForEnd(), 0);
 }
 
 // Whatever listens on a socket the sysop names may answer anything: its text reaches the

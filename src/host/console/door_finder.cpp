@@ -35,7 +35,7 @@ FoundSockets LiveDoorSockets() {
   const std::string directory = RunDirectoryPath();
   struct stat status {};
   if (lstat(directory.c_str(), &status) != 0) return {};
-  if (const std::string problem = CheckRunDirectory(directory); !problem.empty())
+  if (const std::string problem = CheckRunDirectoryForConsoles(directory); !problem.empty())
     return {{}, problem};
   if (!RemoveGoneDoorsSockets(directory)) return {{}, "cannot lock the run directory " + directory};
   FoundSockets found;

@@ -51,15 +51,29 @@ std::string PrepareRunDirectory(const std::string& path) {
   return CheckRunDirectory(path);
 }
 
-std::string CheckRunDirectory(const std::string& path) {
+namespace {
+
+std::string Check(const std::string& path, bool rootMayUseAnyUsers) {
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0)
     return "cannot read the run directory " + path + ": " + std::strerror(errno);
   if (!S_ISDIR(status.st_mode)) return "the run directory " + path + " is no directory";
-  if (status.st_uid != geteuid()) return "the run directory " + path + " belongs to another user";
+  const bool ownersOnly = !(rootMayUseAnyUsers && geteuid() == 0);
+  if (ownersOnly && status.st_uid != geteuid())
+    return "the run directory " + path + " belongs to another user";
   if (status.st_mode & (S_IRWXG | S_IRWXO))
     return "the run directory " + path + " may be entered by other users (it must be 0700)";
   return "";
+}
+
+}  // namespace
+
+std::string CheckRunDirectory(const std::string& path) {
+  return Check(path, false);
+}
+
+std::string CheckRunDirectoryForConsoles(const std::string& path) {
+  return Check(path, true);
 }
 
 std::vector<std::string> ConsoleSocketNames(const std::string& path) {
