@@ -284,9 +284,9 @@ void LinuxHost::Bell() {
   if (SysopSeesScreen()) terminal_.Beep();
 }
 
-void LinuxHost::Finish(int exitCode) {
+void LinuxHost::Finish(int exitCode, const std::string& endReason) {
   Settle(false);
-  if (machine_) consoles_.Finish(*machine_, CursorHidden(), exitCode);
+  if (machine_) consoles_.Finish(*machine_, CursorHidden(), exitCode, endReason);
   for (HostLine* line : lines_)
     line->Finish(kExitFlushMs);
   if (!machine_ || !SysopSeesScreen()) return;

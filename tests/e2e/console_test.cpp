@@ -277,7 +277,7 @@ TEST_F(Console, ShowsTheCallersScreenAndTheStatusLineAndServesTheSysopsKeys) {
   console->Keys("F9");
   EXPECT_EQ(door->Wait(kStepMs), 0);
   EXPECT_EQ(console->WaitForEnd(), 0);
-  EXPECT_TRUE(console->WaitForScreen("has ended with exit code 0")) << console->Screen();
+  EXPECT_TRUE(console->WaitForScreen("has ended (F9) with exit code 0")) << console->Screen();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
 }
 
@@ -780,6 +780,34 @@ TEST_F(Console, RootListsAndAttachesToTheDoorsOfAnotherUser) {
   EXPECT_EQ(door->Wait(kStepMs), 0);
   EXPECT_EQ(console->WaitForEnd(), 0);
 }
+
+// The console's closing line says what ended the door, as the end-of-session line does.
+struct DoorEnd {
+  const char* what;
+  void (*end)(DoorProcess& door, int caller);
+  const char* line;
+};
+
+class DoorEnds : public Console, public ::testing::WithParamInterface<DoorEnd> {};
+
+TEST_P(DoorEnds, AreNamedInTheConsolesClosingLine) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = AttachShowingTheQuestion(Socket());
+  GetParam().end(*door, caller);
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  EXPECT_EQ(console->WaitForEnd(), 0);
+  EXPECT_NE(console->ScreenAndHistory().find(GetParam().line), std::string::npos)
+      << console->ScreenAndHistory();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, DoorEnds,
+    ::testing::Values(
+        DoorEnd{"Sigterm", [](DoorProcess& door, int) { kill(door.pid(), SIGTERM); },
+                "The door on node 1 has ended (SIGTERM) with exit code 0."},
+        DoorEnd{"TheBoardsOwnEnd", [](DoorProcess&, int caller) { Send(caller, "n"); },
+                "The door on node 1 has ended (the board ran to its end) with exit code 0."}),
+    [](const ::testing::TestParamInfo<DoorEnd>& info) { return info.param.what; });
 
 // Whatever listens on a socket the sysop names may answer anything: its text reaches the
 // sysop's terminal as glyphs only.

@@ -39,10 +39,11 @@ bool DoorConsoles::RunShell(pc::Machine& machine, const std::string& path) {
   return server_.RunShell(path, [&machine] { return FactsOfTheSession(machine); });
 }
 
-void DoorConsoles::Finish(const pc::Machine& machine, bool cursorHidden, int exitCode) {
+void DoorConsoles::Finish(const pc::Machine& machine, bool cursorHidden, int exitCode,
+                          const std::string& reason) {
   server_.Finish(machine.screen, cursorHidden,
-                 "The door on node " + std::to_string(session.nodeNumber) +
-                     " has ended with exit code " + std::to_string(exitCode) + ".");
+                 "The door on node " + std::to_string(session.nodeNumber) + " has ended (" +
+                     reason + ") with exit code " + std::to_string(exitCode) + ".");
 }
 
 }  // namespace console

@@ -23,7 +23,9 @@ class DoorConsoles {
              const host::WaitSet* waited);
   bool ShellAsked() const { return server_.ShellAsked(); }
   bool RunShell(pc::Machine& machine, const std::string& path);
-  void Finish(const pc::Machine& machine, bool cursorHidden, int exitCode);
+  // reason: why the door ended, as the end-of-session line gives it.
+  void Finish(const pc::Machine& machine, bool cursorHidden, int exitCode,
+              const std::string& reason);
 
  private:
   std::function<void(const std::string&)> tell_;
