@@ -665,6 +665,17 @@ INSTANTIATE_TEST_SUITE_P(Console, ConsoleSizes,
                            return info.param.what;
                          });
 
+// A console's terminal resized: the console redraws at once, from its copy of the door's screen.
+TEST_F(Console, RedrawsAtOnceWhenItsTerminalIsResized) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = AttachShowingTheQuestion(Socket());
+  console->Resize(79, 24);
+  EXPECT_TRUE(console->WaitForScreen("too small")) << console->Screen();
+  console->Resize(80, 25);
+  EXPECT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  EXPECT_TRUE(console->WaitForScreen("Test Caller")) << console->Screen();
+}
+
 TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
   door = StartDoor(caller, {{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}});
   seen = std::make_unique<Transcript>(caller);

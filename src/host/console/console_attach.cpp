@@ -92,7 +92,12 @@ class Console {
       host::WaitOnce(set, -1);
       const short keys = set.Ready(STDIN_FILENO);
       if (keys & (POLLHUP | POLLERR)) Leave("");
-      if (keys & POLLIN) shell_.running() ? TypeIntoShell(door) : TakeKeys(door);
+      // A wait ended without a key may have been a resize, which ncurses tells as a key: the
+      // screen is redrawn for the new size at once.
+      if (!shell_.running())
+        TakeKeys(door);
+      else if (keys & POLLIN)
+        TypeIntoShell(door);
       if (set.Ready(door.fd())) TakeDoorMessages(door);
     }
     shell_.End();
