@@ -690,10 +690,11 @@ TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
   console->Text("echo relayed-$((6*7))");
   console->Keys("Enter");
   EXPECT_TRUE(console->WaitForScreen("relayed-42")) << console->Screen();
+  // The shell's terminal is the console's screen, however large the console's terminal is.
   console->Resize(100, 30);
   console->Text("stty size");
   console->Keys("Enter");
-  EXPECT_TRUE(console->WaitForScreen("30 100")) << console->Screen();
+  EXPECT_TRUE(console->WaitForScreen("25 80")) << console->Screen();
   EXPECT_EQ(watching->Screen().find("relayed-42"), std::string::npos) << watching->Screen();
 
   console->Text("exit");
@@ -744,6 +745,32 @@ TEST_F(Console, TakesNoShellItDidNotAskFor) {
   const std::string shown = console->ScreenAndHistory();
   EXPECT_NE(shown.find("the door sent what no console understands"), std::string::npos) << shown;
   EXPECT_EQ(shown.find("Password"), std::string::npos) << shown;
+}
+
+// A shell's output is drawn on the console's own screen: colours and text show, and what would
+// act on the console's terminal (here, its title) does not reach it.
+TEST_F(Console, AShellsOutputReachesTheConsolesTerminalOnlyThroughItsScreen) {
+  door = StartDoor(caller, {{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}});
+  seen = std::make_unique<Transcript>(caller);
+  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+  // A terminal of 24 rows shows 24 of the screen's: the shell gets those.
+  auto console = Attach(Socket(), 80, 24);
+  ASSERT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  const std::string titleBefore = console->PaneTitle();
+
+  console->Keys("M-d");
+  ASSERT_TRUE(console->WaitForScreen("shell>")) << console->Screen();
+  console->Text("printf '\\033]2;planted\\007\\033[31mshown-%d\\033[0m\\n' 7");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen("shown-7")) << console->Screen();
+  EXPECT_EQ(console->PaneTitle(), titleBefore);
+  console->Text("stty size");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen("24 80")) << console->Screen();
+  console->Text("exit");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
 }
 
 // While one console's shell runs, the sysop's keyboard is that shell's: another console's keys

@@ -72,6 +72,10 @@ void TmuxSession::Text(const std::string& text) {
   Tmux("send-keys -l " + Quoted(text));
 }
 
+std::string TmuxSession::PaneTitle() {
+  return Tmux("display-message -p '#{pane_title}'");
+}
+
 std::string TmuxSession::Screen() {
   return Tmux("capture-pane -p");
 }
