@@ -234,8 +234,8 @@ class Console : public ::testing::Test {
   std::string Socket(const std::string& name = "node1") const { return (runDir / name).string(); }
 
   // A door whose caller has come to the board's question, its socket in place.
-  void StartAtTheQuestion() {
-    door = StartDoor(caller);
+  void StartAtTheQuestion(std::map<std::string, std::string> environment = {}) {
+    door = StartDoor(caller, std::move(environment));
     seen = std::make_unique<Transcript>(caller);
     ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
     ASSERT_TRUE(WaitForPath(Socket()));
@@ -677,10 +677,7 @@ TEST_F(Console, RedrawsAtOnceWhenItsTerminalIsResized) {
 }
 
 TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
-  door = StartDoor(caller, {{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}});
-  seen = std::make_unique<Transcript>(caller);
-  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
-  ASSERT_TRUE(WaitForPath(Socket()));
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion({{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}}));
   auto console = AttachShowingTheQuestion(Socket());
   auto watching = AttachShowingTheQuestion(Socket());
 
@@ -750,10 +747,7 @@ TEST_F(Console, TakesNoShellItDidNotAskFor) {
 // A shell's output is drawn on the console's own screen: colours and text show, and what would
 // act on the console's terminal (here, its title) does not reach it.
 TEST_F(Console, AShellsOutputReachesTheConsolesTerminalOnlyThroughItsScreen) {
-  door = StartDoor(caller, {{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}});
-  seen = std::make_unique<Transcript>(caller);
-  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
-  ASSERT_TRUE(WaitForPath(Socket()));
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion({{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}}));
   // A terminal of 24 rows shows 24 of the screen's: the shell gets those.
   auto console = Attach(Socket(), 80, 24);
   ASSERT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
@@ -776,10 +770,7 @@ TEST_F(Console, AShellsOutputReachesTheConsolesTerminalOnlyThroughItsScreen) {
 // While one console's shell runs, the sysop's keyboard is that shell's: another console's keys
 // are dropped, not kept for the door, and that console is told.
 TEST_F(Console, KeysOfAnotherConsoleWhileAShellRunsAreDroppedAndThatConsoleTold) {
-  door = StartDoor(caller, {{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}});
-  seen = std::make_unique<Transcript>(caller);
-  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
-  ASSERT_TRUE(WaitForPath(Socket()));
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion({{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}}));
   auto shellConsole = AttachShowingTheQuestion(Socket());
   auto other = AttachShowingTheQuestion(Socket());
 
