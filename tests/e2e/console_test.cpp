@@ -232,6 +232,15 @@ class Console : public ::testing::Test {
         columns, rows);
   }
   std::string Socket(const std::string& name = "node1") const { return (runDir / name).string(); }
+  std::string SocketOf(const DoorProcess& door) const {
+    return Socket("node1-" + std::to_string(door.pid()));
+  }
+  // A door on node 1 while another holds "node1": its socket is node1-<pid>.
+  std::unique_ptr<DoorProcess> StartAnotherDoor(int& caller) {
+    auto another = StartDoor(caller);
+    EXPECT_TRUE(WaitForPath(SocketOf(*another)));
+    return another;
+  }
 
   // A door whose caller has come to the board's question, its socket in place.
   void StartAtTheQuestion(std::map<std::string, std::string> environment = {}) {
@@ -422,9 +431,8 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
   int secondCaller;
   auto first = StartDoor(firstCaller);
   ASSERT_TRUE(WaitForPath(Socket()));
-  auto second = StartDoor(secondCaller);
-  const std::string secondSocket = Socket("node1-" + std::to_string(second->pid()));
-  ASSERT_TRUE(WaitForPath(secondSocket));
+  auto second = StartAnotherDoor(secondCaller);
+  const std::string secondSocket = SocketOf(*second);
 
   const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
   for (const auto& [pid, socket] :
@@ -451,9 +459,8 @@ TEST_F(Console, ASocketAppearsOnceItListensAndADoorStartingMeanwhileLeavesItsNam
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
 
   int nextCaller;
-  auto next = StartDoor(nextCaller);
-  const std::string nextSocket = Socket("node1-" + std::to_string(next->pid()));
-  ASSERT_TRUE(WaitForPath(nextSocket));
+  auto next = StartAnotherDoor(nextCaller);
+  const std::string nextSocket = SocketOf(*next);
   kill(held->pid(), SIGCONT);
   ASSERT_TRUE(WaitForPath(Socket()));
   const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
@@ -478,17 +485,15 @@ TEST_P(GoneDoorsSweepers, RemoveTheSocketOfAKilledDoorAndKeepTheLiveOnes) {
   int killedCaller;
   auto first = StartDoor(firstCaller);
   ASSERT_TRUE(WaitForPath(Socket()));
-  auto killed = StartDoor(killedCaller);
+  auto killed = StartAnotherDoor(killedCaller);
   const std::string killedName = "node1-" + std::to_string(killed->pid());
-  ASSERT_TRUE(WaitForPath(Socket(killedName)));
   kill(killed->pid(), SIGKILL);
   killed->Wait(kStepMs);
 
   int nextCaller;
   std::unique_ptr<DoorProcess> next;
   if (GetParam().startsADoor) {
-    next = StartDoor(nextCaller);
-    ASSERT_TRUE(WaitForPath(Socket("node1-" + std::to_string(next->pid()))));
+    next = StartAnotherDoor(nextCaller);
   } else {
     const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
     EXPECT_EQ(list.find(killedName), std::string::npos) << list;
