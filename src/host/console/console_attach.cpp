@@ -85,7 +85,7 @@ class Console {
       Leave("The console is closed; the door runs on.");
     else if (!ended_)
       keys_ += static_cast<char>(code);
-    // Only a shell asked for is taken: a door's shell messages make this terminal raw.
+    // Only a shell asked for is taken: a door's shell messages take this terminal over.
     if (afterExtended_ && code == pc::scan::kAltD) shellAsked_ = true;
     afterExtended_ = code == 0 && !afterExtended_;
   }

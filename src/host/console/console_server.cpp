@@ -241,12 +241,12 @@ OtherConsoles ConsoleServer::OthersWhileShellRuns(const Facts& facts) {
     for (Console& other : consoles_)
       if (other.id != shellConsole_ && !other.closed) each(other);
   };
+  // Their keys never reach the keyboard (see Answer).
+  const PressKey dropped = [](uint8_t) {};
   return {[others](host::WaitSet& set) { others([&set](Console& other) { AddWait(set, other); }); },
-          [this, others, facts](const host::WaitSet& set) {
+          [this, others, dropped, facts](const host::WaitSet& set) {
             others([&](Console& other) {
-              if (ConsoleSent(other, &set))
-                Read(
-                    other, [](uint8_t) {}, facts);
+              if (ConsoleSent(other, &set)) Read(other, dropped, facts);
               if (!other.out.empty()) Write(other);
             });
           }};
