@@ -55,11 +55,10 @@ std::string EndReason(const host::LinuxHost& linuxHost, int exitCode) {
   return "the board ran to its end";
 }
 
-void TellEndOfSession(host::LinuxHost& linuxHost, int exitCode) {
+void TellEndOfSession(host::LinuxHost& linuxHost, const std::string& reason) {
   if (!sessionEnd.begun) return;  // no session yet: the error that ended it was told
-  linuxHost.TellEndOfSession(
-      host::SessionEndLine({session.userName, session.nodeNumber, MinutesUsed(),
-                            EndReason(linuxHost, exitCode), sessionEnd.postSaved}));
+  linuxHost.TellEndOfSession(host::SessionEndLine(
+      {session.userName, session.nodeNumber, MinutesUsed(), reason, sessionEnd.postSaved}));
 }
 
 // The door's own command line, and the door server's settings when it runs for --rlogin.
@@ -96,8 +95,9 @@ int RunDoorProgram(const DoorRun& run) {
   pc::Machine::MakeCurrent(&machine);
   std::string fault;
   const int exitCode = RunDoor(fault);
-  TellEndOfSession(linuxHost, exitCode);
-  linuxHost.Finish(exitCode);
+  const std::string reason = EndReason(linuxHost, exitCode);
+  TellEndOfSession(linuxHost, reason);
+  linuxHost.Finish(exitCode, reason);
   pc::Machine::MakeCurrent(nullptr);
   if (!fault.empty()) host::PrintProblem(fault);
   return exitCode;

@@ -9,14 +9,25 @@ int32_t SecondsOfDay() {
   return hour * 3600 + minute * 60 + second;
 }
 
-int32_t SecondsSince(int32_t mark) {
-  const int32_t now = SecondsOfDay();
+namespace {
+
+int32_t SecondsFrom(int32_t mark, int32_t now) {
   return now >= mark ? now - mark : now + kSecondsPerDay - mark;
 }
 
-int16_t MinutesUsed() {
+}  // namespace
+
+int32_t SecondsSince(int32_t mark) {
+  return SecondsFrom(mark, SecondsOfDay());
+}
+
+int16_t MinutesUsedAt(int32_t secondsOfDay) {
   const int32_t start = session.startHour * 3600 + session.startMinute * 60 + session.startSecond;
-  return static_cast<int16_t>(SecondsSince(start) / 60);
+  return static_cast<int16_t>(SecondsFrom(start, secondsOfDay) / 60);
+}
+
+int16_t MinutesUsed() {
+  return MinutesUsedAt(SecondsOfDay());
 }
 
 int16_t TimeLeft() {

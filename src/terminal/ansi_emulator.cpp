@@ -6,6 +6,23 @@
 
 AnsiParser ansi;
 
+// PC colour bits for the ANSI colour order black, red, green, brown, blue, magenta, cyan, grey.
+constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void ApplySgr(uint8_t& attr, int16_t code) {
+  if (code == 0) {
+    attr = 7;
+  } else if (code == 1) {
+    attr |= 0x08;
+  } else if (code == 5) {
+    attr |= 0x80;
+  } else if (code >= 30 && code <= 37) {
+    attr = static_cast<uint8_t>((attr & 0xF8) | kAnsiToPc[code - 30]);
+  } else if (code >= 40 && code <= 47) {
+    attr = static_cast<uint8_t>((attr & 0x8F) | (kAnsiToPc[code - 40] << 4));
+  }
+}
+
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
@@ -37,23 +54,6 @@ void WriteTab() {
   do {
     Screen().Write(' ');
   } while (Screen().WhereX() % 8 != 1);
-}
-
-// PC colour bits for the ANSI colour order black, red, green, brown, blue, magenta, cyan, grey.
-constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-void ApplySgr(uint8_t& attr, int16_t code) {
-  if (code == 0) {
-    attr = 7;
-  } else if (code == 1) {
-    attr |= 0x08;
-  } else if (code == 5) {
-    attr |= 0x80;
-  } else if (code >= 30 && code <= 37) {
-    attr = static_cast<uint8_t>((attr & 0xF8) | kAnsiToPc[code - 30]);
-  } else if (code >= 40 && code <= 47) {
-    attr = static_cast<uint8_t>((attr & 0x8F) | (kAnsiToPc[code - 40] << 4));
-  }
 }
 
 int16_t Field(const AnsiParameters& parameters, int index) {

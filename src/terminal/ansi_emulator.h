@@ -30,6 +30,9 @@ struct AnsiParser {
 extern AnsiParser ansi;
 
 void AnsiPutChar(uint8_t ch);
+// One code of a colour sequence (ESC [ ... m) applied to an attribute: 0, 1, 5, 30-37, 40-47;
+// any other changes nothing.
+void ApplySgr(uint8_t& attr, int16_t code);
 // The same for every byte of a text, in one call: the output path's way in.
 void AnsiPutText(std::string_view text);
 // Returns the text without its leading decimal digits and sets value to their number

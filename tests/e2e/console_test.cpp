@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -19,6 +22,7 @@
 
 #include "e2e/door_process.h"
 #include "e2e/tmux_session.h"
+#include "host/console/console_protocol.h"
 #include "host/console/console_server.h"
 #include "support/caller_screen.h"
 
@@ -61,22 +65,136 @@ int ConnectUnix(const std::string& path) {
   return fd;
 }
 
-int ListenOnUnix(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  path.copy(address.sun_path, sizeof address.sun_path - 1);
-  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
-    close(fd);
-    return -1;
+// The first message a door sends on a connection: its type and payload, or type 0 when none
+// came whole within kStepMs.
+struct DoorMessage {
+  char type = 0;
+  std::string payload;
+};
+// Bytes read until there are size of them, fewer when the far side closes or is quiet for
+// kStepMs.
+std::string ReadExactly(int fd, std::size_t size) {
+  std::string got;
+  while (got.size() < size) {
+    pollfd ready{fd, POLLIN, 0};
+    char buffer[8192];
+    if (poll(&ready, 1, kStepMs) <= 0) break;
+    const ssize_t taken = read(fd, buffer, std::min(sizeof buffer, size - got.size()));
+    if (taken <= 0) break;
+    got.append(buffer, static_cast<std::size_t>(taken));
   }
-  return fd;
+  return got;
+}
+
+DoorMessage FirstMessage(int fd) {
+  const std::string header = ReadExactly(fd, 3);
+  if (header.size() < 3) return {};
+  const std::size_t length =
+      static_cast<uint8_t>(header[1]) * std::size_t{256} + static_cast<uint8_t>(header[2]);
+  const std::string payload = ReadExactly(fd, length);
+  if (payload.size() < length) return {};
+  return {header[0], payload};
 }
 
 // The output of a command run with this run directory.
 std::string Output(const std::string& command, const std::filesystem::path& runDir) {
   return CommandOutput("export SCRIVLET_RUN_DIR='" + runDir.string() + "'; (" + command + ") 2>&1");
 }
+
+// The line of a --list output for a socket, empty when none shows it.
+std::string ListedLine(const std::string& list, const std::string& socket) {
+  const std::size_t end = list.find(" " + socket + "\n");
+  if (end == std::string::npos) return "";
+  const std::size_t start = list.rfind('\n', end) + 1;
+  return list.substr(start, end - start);
+}
+
+// The names in a directory that begin so.
+std::vector<std::string> NamesBeginning(const std::filesystem::path& directory,
+                                        const std::string& start) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    if (entry.path().filename().string().rfind(start, 0) == 0)
+      names.push_back(entry.path().filename().string());
+  return names;
+}
+
+// A socket listening at the path, -1 when it cannot be made.
+int ListenUnix(const std::string& path) {
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  path.copy(address.sun_path, sizeof address.sun_path - 1);
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0) {
+    close(listener);
+    return -1;
+  }
+  return listener;
+}
+
+// A process of a user that listens at a path as a door would: it sends its answer to the first
+// console at once and tells how many bytes that console sent it before it closed.
+class FakeDoor {
+ public:
+  FakeDoor(const std::string& path, const std::string& answer, uid_t uid) {
+    int pipe[2];
+    pipe2(pipe, O_CLOEXEC);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(pipe[0]);
+      Serve(path, answer, uid, pipe[1]);
+    }
+    close(pipe[1]);
+    report_ = pipe[0];
+    ready_ = Report() == 0;
+  }
+  ~FakeDoor() {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    close(report_);
+  }
+  bool ready() const { return ready_; }
+  // What the console sent before it closed; -1 when it did not close in time.
+  int BytesHeard() { return Report(); }
+
+ private:
+  [[noreturn]] static void Serve(const std::string& path, const std::string& answer, uid_t uid,
+                                 int report) {
+    signal(SIGPIPE, SIG_IGN);  // a console may have gone before the answer
+    // The listening process's user is the one a console learns of.
+    if (uid != geteuid() && (setgid(uid) != 0 || setuid(uid) != 0)) _exit(1);
+    const int listener = ListenUnix(path);
+    int heard = listener < 0 ? -1 : 0;
+    Send(report, std::string(reinterpret_cast<const char*>(&heard), sizeof heard));
+    const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    Send(fd, answer);
+    char buffer[4096];
+    pollfd ready{fd, POLLIN, 0};
+    // Until the console closes; one still there after kStepMs of quiet counts as -1.
+    for (;;) {
+      if (poll(&ready, 1, kStepMs) != 1) {
+        heard = -1;
+        break;
+      }
+      const ssize_t got = read(fd, buffer, sizeof buffer);
+      if (got <= 0) break;
+      heard += static_cast<int>(got);
+    }
+    Send(report, std::string(reinterpret_cast<const char*>(&heard), sizeof heard));
+    _exit(0);
+  }
+  int Report() {
+    const std::string told = ReadExactly(report_, sizeof(int));
+    int value = -1;
+    if (told.size() == sizeof value) std::memcpy(&value, told.data(), sizeof value);
+    return value;
+  }
+
+  pid_t pid_ = -1;
+  int report_ = -1;
+  bool ready_ = false;
+};
 
 class Console : public ::testing::Test {
  protected:
@@ -91,7 +209,8 @@ class Console : public ::testing::Test {
 
   // A door with its caller on a socket; the caller's end is returned.
   std::unique_ptr<DoorProcess> StartDoor(int& caller,
-                                         std::map<std::string, std::string> environment = {}) {
+                                         std::map<std::string, std::string> environment = {},
+                                         std::optional<DoorUser> user = std::nullopt) {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
     DoorOptions options;
@@ -101,6 +220,7 @@ class Console : public ::testing::Test {
     options.environment = std::move(environment);
     options.environment["SCRIVLET_COM1"] = "fd:3";
     options.environment.try_emplace("SCRIVLET_RUN_DIR", runDir.string());
+    options.user = user;
     auto door = std::make_unique<DoorProcess>(options);
     close(pair[1]);
     caller = pair[0];
@@ -114,10 +234,19 @@ class Console : public ::testing::Test {
         columns, rows);
   }
   std::string Socket(const std::string& name = "node1") const { return (runDir / name).string(); }
+  std::string SocketOf(const DoorProcess& door) const {
+    return Socket("node1-" + std::to_string(door.pid()));
+  }
+  // A door on node 1 while another holds "node1": its socket is node1-<pid>.
+  std::unique_ptr<DoorProcess> StartAnotherDoor(int& caller) {
+    auto another = StartDoor(caller);
+    EXPECT_TRUE(WaitForPath(SocketOf(*another)));
+    return another;
+  }
 
   // A door whose caller has come to the board's question, its socket in place.
-  void StartAtTheQuestion() {
-    door = StartDoor(caller);
+  void StartAtTheQuestion(std::map<std::string, std::string> environment = {}) {
+    door = StartDoor(caller, std::move(environment));
     seen = std::make_unique<Transcript>(caller);
     ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
     ASSERT_TRUE(WaitForPath(Socket()));
@@ -165,7 +294,7 @@ TEST_F(Console, ShowsTheCallersScreenAndTheStatusLineAndServesTheSysopsKeys) {
   console->Keys("F9");
   EXPECT_EQ(door->Wait(kStepMs), 0);
   EXPECT_EQ(console->WaitForEnd(), 0);
-  EXPECT_TRUE(console->WaitForScreen("has ended with exit code 0")) << console->Screen();
+  EXPECT_TRUE(console->WaitForScreen("has ended (F9) with exit code 0")) << console->Screen();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
 }
 
@@ -240,6 +369,41 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenConsole{"DoorsOwnMessage", std::string("S\0\0", 3)}),
     [](const ::testing::TestParamInfo<BrokenConsole>& info) { return info.param.what; });
 
+// Consoles that arrive together are greeted one after the other: a greeting never waits, and
+// the door keeps a bounded number of consoles, refusing the rest with a message.
+TEST_F(Console, ManyConsolesAtOnceAreGreetedUpToTheLimitAndTheCallerIsServed) {
+  constexpr int kConsolesKept = 16;
+  constexpr int kArriving = 100;
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  std::vector<int> arriving;
+  for (int index = 0; index < kArriving; ++index) {
+    const int fd = ConnectUnix(Socket());
+    ASSERT_GE(fd, 0) << "console " << index;
+    callers.push_back(fd);
+    arriving.push_back(fd);
+  }
+  // A refused console may be closed before its hello goes.
+  const std::string hello("H\0\2\1\1", 5);
+  for (int fd : arriving)
+    send(fd, hello.data(), hello.size(), MSG_NOSIGNAL);
+  int welcomed = 0;
+  int refused = 0;
+  for (int fd : arriving) {
+    const DoorMessage first = FirstMessage(fd);
+    welcomed += first.type == 'W';
+    if (first.type == 'R') {
+      ++refused;
+      EXPECT_EQ(first.payload, "this door takes at most 16 consoles at once");
+    }
+  }
+  EXPECT_EQ(welcomed, kConsolesKept);
+  EXPECT_EQ(refused, kArriving - kConsolesKept);
+  Send(caller, "y");
+  EXPECT_TRUE(seen->WaitFor("Begin your 2 line Scrivlet", kStepMs)) << seen->text();
+  Send(arriving.front(), std::string("K\0\2\0\x43", 5));  // F9
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+}
+
 TEST_F(Console, RefusesAConsoleOfAnotherVersionWithAClearMessage) {
   ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
   const int fd = ConnectUnix(Socket());
@@ -278,17 +442,14 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
   int secondCaller;
   auto first = StartDoor(firstCaller);
   ASSERT_TRUE(WaitForPath(Socket()));
-  auto second = StartDoor(secondCaller);
-  const std::string secondSocket = Socket("node1-" + std::to_string(second->pid()));
-  ASSERT_TRUE(WaitForPath(secondSocket));
+  auto second = StartAnotherDoor(secondCaller);
+  const std::string secondSocket = SocketOf(*second);
 
   const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
   for (const auto& [pid, socket] :
        {std::pair{first->pid(), Socket()}, std::pair{second->pid(), secondSocket}}) {
-    const std::size_t end = list.find(" " + socket + "\n");
-    ASSERT_NE(end, std::string::npos) << list;
-    const std::size_t start = list.rfind('\n', end) + 1;
-    const std::string line = list.substr(start, end - start);
+    const std::string line = ListedLine(list, socket);
+    ASSERT_FALSE(line.empty()) << list;
     EXPECT_EQ(line.rfind("1 ", 0), 0u) << line;
     EXPECT_NE(line.find(" " + std::to_string(pid) + " "), std::string::npos) << line;
     EXPECT_NE(line.find("Test Caller"), std::string::npos) << line;
@@ -296,6 +457,69 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
     EXPECT_NE(line.find(" no "), std::string::npos) << line;
   }
 }
+
+// A door held just before it listens: its socket is not there yet, and a door that starts
+// meanwhile on the same node takes a name of its own and leaves the held door's alone.
+TEST_F(Console, ASocketAppearsOnceItListensAndADoorStartingMeanwhileLeavesItsNameAlone) {
+  const char* const asanOptions = std::getenv("ASAN_OPTIONS");
+  int heldCaller;
+  auto held = StartDoor(heldCaller, {{"LD_PRELOAD", SCRIVLET_STOP_BEFORE_LISTEN},
+                                     {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
+                                                          ":verify_asan_link_order=0"}});
+  held->WaitUntilStopped();
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+
+  int nextCaller;
+  auto next = StartAnotherDoor(nextCaller);
+  const std::string nextSocket = SocketOf(*next);
+  kill(held->pid(), SIGCONT);
+  ASSERT_TRUE(WaitForPath(Socket()));
+  const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
+  EXPECT_NE(ListedLine(list, Socket()).find(" " + std::to_string(held->pid()) + " "),
+            std::string::npos)
+      << list;
+  EXPECT_NE(ListedLine(list, nextSocket).find(" " + std::to_string(next->pid()) + " "),
+            std::string::npos)
+      << list;
+}
+
+// Who removes the socket of a door that was killed while another held the node's name.
+struct GoneDoorsSweeper {
+  const char* what;
+  bool startsADoor;  // else the sysop lists the doors
+};
+
+class GoneDoorsSweepers : public Console, public ::testing::WithParamInterface<GoneDoorsSweeper> {};
+
+TEST_P(GoneDoorsSweepers, RemoveTheSocketOfAKilledDoorAndKeepTheLiveOnes) {
+  int firstCaller;
+  int killedCaller;
+  auto first = StartDoor(firstCaller);
+  ASSERT_TRUE(WaitForPath(Socket()));
+  auto killed = StartAnotherDoor(killedCaller);
+  const std::string killedName = "node1-" + std::to_string(killed->pid());
+  kill(killed->pid(), SIGKILL);
+  killed->Wait(kStepMs);
+
+  int nextCaller;
+  std::unique_ptr<DoorProcess> next;
+  if (GetParam().startsADoor) {
+    next = StartAnotherDoor(nextCaller);
+  } else {
+    const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
+    EXPECT_EQ(list.find(killedName), std::string::npos) << list;
+    EXPECT_FALSE(ListedLine(list, Socket()).empty()) << list;
+  }
+  EXPECT_EQ(NamesBeginning(runDir, killedName), std::vector<std::string>{});
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, GoneDoorsSweepers,
+                         ::testing::Values(GoneDoorsSweeper{"TheList", false},
+                                           GoneDoorsSweeper{"TheNextDoor", true}),
+                         [](const ::testing::TestParamInfo<GoneDoorsSweeper>& info) {
+                           return info.param.what;
+                         });
 
 TEST_F(Console, AConsoleThatStopsReadingHoldsNothingUp) {
   ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
@@ -462,11 +686,19 @@ INSTANTIATE_TEST_SUITE_P(Console, ConsoleSizes,
                            return info.param.what;
                          });
 
+// A console's terminal resized: the console redraws at once, from its copy of the door's screen.
+TEST_F(Console, RedrawsAtOnceWhenItsTerminalIsResized) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = AttachShowingTheQuestion(Socket());
+  console->Resize(79, 24);
+  EXPECT_TRUE(console->WaitForScreen("too small")) << console->Screen();
+  console->Resize(80, 25);
+  EXPECT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  EXPECT_TRUE(console->WaitForScreen("Test Caller")) << console->Screen();
+}
+
 TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
-  door = StartDoor(caller, {{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}});
-  seen = std::make_unique<Transcript>(caller);
-  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
-  ASSERT_TRUE(WaitForPath(Socket()));
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion({{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}}));
   auto console = AttachShowingTheQuestion(Socket());
   auto watching = AttachShowingTheQuestion(Socket());
 
@@ -476,10 +708,11 @@ TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
   console->Text("echo relayed-$((6*7))");
   console->Keys("Enter");
   EXPECT_TRUE(console->WaitForScreen("relayed-42")) << console->Screen();
+  // The shell's terminal is the console's screen, however large the console's terminal is.
   console->Resize(100, 30);
   console->Text("stty size");
   console->Keys("Enter");
-  EXPECT_TRUE(console->WaitForScreen("30 100")) << console->Screen();
+  EXPECT_TRUE(console->WaitForScreen("25 80")) << console->Screen();
   EXPECT_EQ(watching->Screen().find("relayed-42"), std::string::npos) << watching->Screen();
 
   console->Text("exit");
@@ -494,12 +727,144 @@ TEST_F(Console, AltDRunsAShellForThatConsoleAndExitPaintsBothScreensBack) {
   EXPECT_EQ(door->Wait(kStepMs), 0);
 }
 
+// A console checks who listens before it says anything: a socket that another user planted
+// hears nothing, and the sysop is told.
+TEST_F(Console, SaysNothingToASocketOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "another user's socket needs root to make";
+  const std::filesystem::path open = dir.path() / "open";
+  std::filesystem::create_directory(open);
+  chmod(dir.path().c_str(), 0755);
+  chmod(open.c_str(), 01777);
+  const std::string path = (open / "door").string();
+  FakeDoor impostor(path, console::EncodeWelcome({1, 4711, 0, 60, 0, "Sysop"}), 65534);
+  ASSERT_TRUE(impostor.ready());
+  const std::string output = Output(
+      std::string(SCRIVLET_BINARY) + " --attach " + path + " </dev/null; echo exit=$?", runDir);
+  EXPECT_NE(output.find(path + " is served by a process of user 65534"), std::string::npos)
+      << output;
+  EXPECT_NE(output.find("exit=1"), std::string::npos) << output;
+  EXPECT_EQ(impostor.BytesHeard(), 0);
+}
+
+// A shell's messages make the console's terminal the shell's: a console takes them only after
+// it asked for a shell.
+TEST_F(Console, TakesNoShellItDidNotAskFor) {
+  std::filesystem::create_directory(runDir);
+  const std::string path = Socket("impostor");
+  FakeDoor impostor(path,
+                    console::EncodeWelcome({1, 4711, 0, 60, 0, "Sysop"}) +
+                        console::EncodeScreen(pc::TextScreen(), false) +
+                        console::Encode(console::Message::kShellBegins, "") +
+                        console::Encode(console::Message::kShellOutput, "\x1B[2J\x1B[HPassword: "),
+                    geteuid());
+  ASSERT_TRUE(impostor.ready());
+  auto console = Attach(path);
+  EXPECT_EQ(console->WaitForEnd(), 1);
+  const std::string shown = console->ScreenAndHistory();
+  EXPECT_NE(shown.find("the door sent what no console understands"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("Password"), std::string::npos) << shown;
+}
+
+// A shell's output is drawn on the console's own screen: colours and text show, and what would
+// act on the console's terminal (here, its title) does not reach it.
+TEST_F(Console, AShellsOutputReachesTheConsolesTerminalOnlyThroughItsScreen) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion({{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}}));
+  // A terminal of 24 rows shows 24 of the screen's: the shell gets those.
+  auto console = Attach(Socket(), 80, 24);
+  ASSERT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+  const std::string titleBefore = console->PaneTitle();
+
+  console->Keys("M-d");
+  ASSERT_TRUE(console->WaitForScreen("shell>")) << console->Screen();
+  console->Text("printf '\\033]2;planted\\007\\033[31mshown-%d\\033[0m\\n' 7");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen("shown-7")) << console->Screen();
+  EXPECT_EQ(console->PaneTitle(), titleBefore);
+  console->Text("stty size");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen("24 80")) << console->Screen();
+  console->Text("exit");
+  console->Keys("Enter");
+  EXPECT_TRUE(console->WaitForScreen(kQuestion)) << console->Screen();
+}
+
+// While one console's shell runs, the sysop's keyboard is that shell's: another console's keys
+// are dropped, not kept for the door, and that console is told.
+TEST_F(Console, KeysOfAnotherConsoleWhileAShellRunsAreDroppedAndThatConsoleTold) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion({{"COMSPEC", "/bin/sh"}, {"PS1", "shell> "}}));
+  auto shellConsole = AttachShowingTheQuestion(Socket());
+  auto other = AttachShowingTheQuestion(Socket());
+
+  shellConsole->Keys("M-d");
+  ASSERT_TRUE(shellConsole->WaitForScreen("shell>")) << shellConsole->Screen();
+  other->Text("y");
+  EXPECT_TRUE(other->WaitForScreen("keys typed here are dropped")) << other->Screen();
+  shellConsole->Text("exit");
+  shellConsole->Keys("Enter");
+  ASSERT_TRUE(shellConsole->WaitForScreen(kQuestion)) << shellConsole->Screen();
+  Send(caller, "n");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  seen->ReadToEnd(kStepMs);
+  EXPECT_EQ(seen->text().find("Begin your 2 line Scrivlet"), std::string::npos) << seen->text();
+}
+
+// root looks after every user's doors: the console tools take a run directory of any user.
+TEST_F(Console, RootListsAndAttachesToTheDoorsOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "a door of another user needs root to start";
+  constexpr uid_t kNobody = 65534;
+  chmod(dir.path().c_str(), 0755);
+  std::filesystem::create_directory(runDir);
+  chmod(runDir.c_str(), 0700);
+  ASSERT_EQ(chown(runDir.c_str(), kNobody, kNobody), 0);
+  door = StartDoor(caller, {}, DoorUser{kNobody, kNobody, {}});
+  seen = std::make_unique<Transcript>(caller);
+  ASSERT_TRUE(seen->WaitFor(kQuestion, kStepMs)) << seen->text();
+  ASSERT_TRUE(WaitForPath(Socket()));
+
+  const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
+  EXPECT_NE(ListedLine(list, Socket()).find(" " + std::to_string(door->pid()) + " "),
+            std::string::npos)
+      << list;
+  auto console = AttachShowingTheQuestion("1");
+  console->Keys("F9");
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  EXPECT_EQ(console->WaitForEnd(), 0);
+}
+
+// The console's closing line says what ended the door, as the end-of-session line does.
+struct DoorEnd {
+  const char* what;
+  void (*end)(DoorProcess& door, int caller);
+  const char* line;
+};
+
+class DoorEnds : public Console, public ::testing::WithParamInterface<DoorEnd> {};
+
+TEST_P(DoorEnds, AreNamedInTheConsolesClosingLine) {
+  ASSERT_NO_FATAL_FAILURE(StartAtTheQuestion());
+  auto console = AttachShowingTheQuestion(Socket());
+  GetParam().end(*door, caller);
+  EXPECT_EQ(door->Wait(kStepMs), 0);
+  EXPECT_EQ(console->WaitForEnd(), 0);
+  EXPECT_NE(console->ScreenAndHistory().find(GetParam().line), std::string::npos)
+      << console->ScreenAndHistory();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, DoorEnds,
+    ::testing::Values(
+        DoorEnd{"Sigterm", [](DoorProcess& door, int) { kill(door.pid(), SIGTERM); },
+                "The door on node 1 has ended (SIGTERM) with exit code 0."},
+        DoorEnd{"TheBoardsOwnEnd", [](DoorProcess&, int caller) { Send(caller, "n"); },
+                "The door on node 1 has ended (the board ran to its end) with exit code 0."}),
+    [](const ::testing::TestParamInfo<DoorEnd>& info) { return info.param.what; });
+
 // Whatever listens on a socket the sysop names may answer anything: its text reaches the
 // sysop's terminal as glyphs only.
 TEST_F(Console, ShowsTheTextOfAnyDoorAsGlyphsOnly) {
   std::filesystem::create_directory(runDir);
   const std::string path = Socket("impostor");
-  const int listener = ListenOnUnix(path);
+  const int listener = ListenUnix(path);
   ASSERT_GE(listener, 0);
   std::thread impostor([listener] {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
@@ -576,8 +941,12 @@ TEST_P(AttachFailures, SayWhyAndEndWithOne) {
     std::filesystem::create_directory(runDir);
     std::filesystem::permissions(runDir, std::filesystem::perms::owner_all);
   }
-  for (const std::string& name : GetParam().listeningSockets)
-    listening.push_back(ListenOnUnix(Socket(name)));
+  // Each as a live door holds it: listening, and its name's lock held.
+  for (const std::string& name : GetParam().listeningSockets) {
+    listening.push_back(ListenUnix(Socket(name)));
+    listening.push_back(open((Socket(name) + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    flock(listening.back(), LOCK_EX);
+  }
   const std::string output = Output(std::string(SCRIVLET_BINARY) + " --attach " +
                                         Placed(GetParam().arguments) + " </dev/null; echo exit=$?",
                                     runDir);

@@ -201,11 +201,15 @@ std::optional<int> DoorProcess::Wait(int timeoutMs) {
 
 void DoorProcess::WhileStopped(const std::function<void()>& act) {
   kill(pid_, SIGSTOP);
+  WaitUntilStopped();
+  act();
+  kill(pid_, SIGCONT);
+}
+
+void DoorProcess::WaitUntilStopped() {
   // Until it has stopped (or ended), leaving its state for Wait.
   siginfo_t info{};
   waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOWAIT);
-  act();
-  kill(pid_, SIGCONT);
 }
 
 bool Transcript::ReadSome(int timeoutMs) {

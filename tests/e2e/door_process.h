@@ -82,6 +82,8 @@ class DoorProcess {
   // Holds the door still while act runs: what act does to the caller's line is all there
   // before the door looks at the line again, however busy the machine.
   void WhileStopped(const std::function<void()>& act);
+  // Until the door has stopped itself (or ended).
+  void WaitUntilStopped();
   int pid() const { return pid_; }
 
  private:

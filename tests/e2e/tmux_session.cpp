@@ -122,6 +122,10 @@ bool TmuxSession::KeysTheCommandReads(const std::string& keys, int timeoutMs) {
   return read;
 }
 
+std::string TmuxSession::PaneTitle() {
+  return Tmux("display-message -p '#{pane_title}'");
+}
+
 std::string TmuxSession::Screen() {
   return Tmux("capture-pane -p");
 }

@@ -31,6 +31,8 @@ class TmuxSession {
   // its first rows off).
   std::string ScreenAndHistory();
   bool WaitForScreen(const std::string& text, int timeoutMs = 5000);
+  // The title the pane's program gave its terminal.
+  std::string PaneTitle();
   void Resize(int columns, int rows);
   // The command's process, to send it signals.
   int Pid();

@@ -1,7 +1,6 @@
 #include "host/console/console_attach.h"
 
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,9 +9,11 @@
 #include "host/charset/cp437.h"
 #include "host/console/console_connection.h"
 #include "host/console/door_finder.h"
+#include "host/console/shell_screen.h"
 #include "host/sysop/sysop_terminal.h"
 #include "host/system/host_wait.h"
 #include "host/system/print.h"
+#include "pc/keyboard.h"
 
 namespace console {
 
@@ -46,35 +47,6 @@ class MirroredScreen {
   bool cursorHidden_ = false;
 };
 
-// This terminal while a shell of the door runs for it: raw, the shell's pty does the rest.
-class ShellTerminal {
- public:
-  bool running() const { return running_; }
-  void Begin() {
-    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
-    termios raw = saved_;
-    cfmakeraw(&raw);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-    running_ = true;
-  }
-  void Show(const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t written = write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-      if (written <= 0) return;
-      done += static_cast<std::size_t>(written);
-    }
-  }
-  void End() {
-    if (running_) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_);
-    running_ = false;
-  }
-
- private:
-  termios saved_{};
-  bool running_ = false;
-};
-
 class Console {
  public:
   Console() : terminal_([this](uint8_t code) { Press(code); }) {}
@@ -83,18 +55,24 @@ class Console {
     if (!terminal_.Start()) return Fail("cannot use this terminal (is TERM right?)");
     // The first screen may have come with the welcome.
     AnswerWaitingMessages(door);
+    TellSize(door);
     while (!ended_) {
-      TellSize(door);
       host::WaitSet set;
       set.Add(STDIN_FILENO, POLLIN);
       set.Add(door.fd(), POLLIN);
       host::WaitOnce(set, -1);
+      // A size taken before the keys typed since: a shell reads them at the new size.
+      TellSize(door);
       const short keys = set.Ready(STDIN_FILENO);
       if (keys & (POLLHUP | POLLERR)) Leave("");
-      if (keys & POLLIN) shell_.running() ? TypeIntoShell(door) : TakeKeys(door);
+      // A wait ended without a key may have been a resize, which ncurses tells as a key: the
+      // screen is redrawn for the new size at once.
+      if (!shellRuns_)
+        TakeKeys(door);
+      else if (keys & POLLIN)
+        TypeIntoShell(door);
       if (set.Ready(door.fd())) TakeDoorMessages(door);
     }
-    shell_.End();
     terminal_.Stop(mirror_.screen());
     if (!farewell_.empty()) host::Print(farewell_ + "\n");
     return exitCode_;
@@ -107,17 +85,27 @@ class Console {
       Leave("The console is closed; the door runs on.");
     else if (!ended_)
       keys_ += static_cast<char>(code);
+    // Only a shell asked for is taken: a door's shell messages take this terminal over.
+    if (afterExtended_ && code == pc::scan::kAltD) shellAsked_ = true;
     afterExtended_ = code == 0 && !afterExtended_;
   }
 
-  // The door sizes the pty of a shell for this console by it.
+  // The door sizes the pty of a shell for this console by it: the part of the console's screen
+  // that this terminal shows.
   void TellSize(ConsoleConnection& door) {
     winsize window{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &window) != 0 || window.ws_col == 0) return;
-    if (window.ws_col == toldSize_.ws_col && window.ws_row == toldSize_.ws_row) return;
-    toldSize_ = window;
-    if (!door.Send(EncodeSize(window.ws_col, window.ws_row)))
-      Lose("the connection to the door is lost");
+    const ConsoleSize size{std::min<int>(window.ws_col, pc::TextScreen::kColumns),
+                           std::min<int>(window.ws_row, pc::TextScreen::kRows)};
+    if (size.columns == toldSize_.columns && size.rows == toldSize_.rows) return;
+    toldSize_ = size;
+    // While the shell runs, keys are not read through ncurses, which so learns of no resize.
+    if (shellRuns_) {
+      terminal_.Resize(window.ws_col, window.ws_row);
+      shell_.Resize(size.rows);
+      ShowScreen(shell_.screen(), false);
+    }
+    if (!door.Send(EncodeSize(size.columns, size.rows))) Lose("the connection to the door is lost");
   }
 
   void TypeIntoShell(ConsoleConnection& door) {
@@ -158,21 +146,32 @@ class Console {
 
   void Answer(const Frame& frame) {
     if (frame.type == Message::kEnd) return Leave(host::Cp437ToUtf8(frame.payload));
-    if (frame.type == Message::kShellBegins) {
-      terminal_.Suspend();
-      return shell_.Begin();
+    if (frame.type == Message::kNotice && !shellRuns_)
+      return terminal_.ShowNotice(host::Cp437ToUtf8(frame.payload));
+    if (frame.type == Message::kShellBegins && shellAsked_ && !shellRuns_) {
+      shellRuns_ = true;
+      shell_.Begin(toldSize_.rows);
+      return ShowScreen(shell_.screen(), false);
     }
-    if (frame.type == Message::kShellOutput) return shell_.Show(frame.payload);
-    if (frame.type == Message::kShellEnds) {
-      shell_.End();
-      terminal_.Resume();
-      return;
+    if (frame.type == Message::kShellOutput && shellRuns_) {
+      shell_.Take(frame.payload);
+      return terminal_.Draw(shell_.screen(), false);
+    }
+    if (frame.type == Message::kShellEnds && shellRuns_) {
+      shellAsked_ = shellRuns_ = false;
+      return ShowScreen(mirror_.screen(), mirror_.cursorHidden());
     }
     const std::optional<ScreenUpdate> update =
-        frame.type == Message::kScreen ? DecodeScreen(frame.payload) : std::nullopt;
+        frame.type == Message::kScreen && !shellRuns_ ? DecodeScreen(frame.payload) : std::nullopt;
     if (!update) return Lose("the door sent what no console understands");
     mirror_.Apply(*update);
     terminal_.Draw(mirror_.screen(), mirror_.cursorHidden());
+  }
+
+  // The door's screen or the shell's, whichever this terminal shows from now on.
+  void ShowScreen(const pc::TextScreen& screen, bool cursorHidden) {
+    terminal_.Switch(screen);
+    terminal_.Draw(screen, cursorHidden);
   }
 
   void Leave(const std::string& farewell) {
@@ -189,11 +188,13 @@ class Console {
   }
 
   MirroredScreen mirror_;
-  ShellTerminal shell_;
-  winsize toldSize_{};
+  ShellScreen shell_;
+  bool shellRuns_ = false;
+  ConsoleSize toldSize_{0, 0};
   host::SysopTerminal terminal_;
   std::string keys_;
   bool afterExtended_ = false;
+  bool shellAsked_ = false;
   bool ended_ = false;
   std::string farewell_;
   int exitCode_ = 0;

@@ -1,6 +1,7 @@
 #include "host/console/console_connection.h"
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,6 +19,33 @@ namespace {
 std::string WhyClosedAtOnce() {
   return "the door closed the connection at once (it takes consoles only from its own user "
          "and root)";
+}
+
+// The owner of the directory that holds the socket when nobody else may enter it: a run
+// directory, whose doors are that user's.
+std::optional<uid_t> OwnerOfPrivateDirectory(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? "."
+                                : slash == 0               ? "/"
+                                                           : path.substr(0, slash);
+  struct stat status {};
+  if (lstat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+      (status.st_mode & (S_IRWXG | S_IRWXO)))
+    return std::nullopt;
+  return status.st_uid;
+}
+
+// A console speaks only to a door of its own user or root; root's also to the doors of the
+// user whose run directory it names.
+std::string WhyNotADoorToSpeakTo(int fd, const std::string& path) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0)
+    return "cannot tell who listens at " + path + ": " + std::strerror(errno);
+  if (peer.uid == geteuid() || peer.uid == 0) return "";
+  if (geteuid() == 0 && OwnerOfPrivateDirectory(path) == peer.uid) return "";
+  return path + " is served by a process of user " + std::to_string(peer.uid) +
+         ", no door of this user or root: the console says nothing to it";
 }
 
 // Whether the door has sent something (or closed) within timeoutMs. A signal ends the wait as
@@ -38,6 +66,7 @@ ConsoleConnection::~ConsoleConnection() {
 std::string ConsoleConnection::Open(const std::string& path, Purpose purpose) {
   fd_ = ConnectToSocket(path);
   if (fd_ < 0) return "cannot connect to " + path + ": " + std::strerror(errno);
+  if (const std::string problem = WhyNotADoorToSpeakTo(fd_, path); !problem.empty()) return problem;
   if (!Send(EncodeHello(purpose))) return WhyClosedAtOnce();
   const std::optional<Frame> answer = WaitForFrame(kWelcomeWaitMs);
   if (!answer) return broken() ? path + " is no door's console socket" : WhyClosedAtOnce();

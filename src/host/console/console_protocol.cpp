@@ -9,9 +9,10 @@ constexpr std::size_t kScreenFixedBytes = 1 + 1 + 1 + 4;
 constexpr uint8_t kCursorHiddenFlag = 1;
 
 bool KnownType(uint8_t type) {
-  for (Message known : {Message::kHello, Message::kKeys, Message::kSize, Message::kShellInput,
-                        Message::kWelcome, Message::kRefused, Message::kScreen, Message::kEnd,
-                        Message::kShellBegins, Message::kShellOutput, Message::kShellEnds})
+  for (Message known :
+       {Message::kHello, Message::kKeys, Message::kSize, Message::kShellInput, Message::kWelcome,
+        Message::kRefused, Message::kScreen, Message::kEnd, Message::kShellBegins,
+        Message::kShellOutput, Message::kShellEnds, Message::kNotice})
     if (type == static_cast<uint8_t>(known)) return true;
   return false;
 }

@@ -27,6 +27,7 @@ enum class Message : uint8_t {
   kShellBegins = 'P',  // the console's shell runs: its terminal is the shell's now
   kShellOutput = 'O',  // bytes the shell wrote
   kShellEnds = 'Q',    // the shell has ended: the screen follows
+  kNotice = 'N',       // a line for the sysop, shown until the screen next changes
 };
 
 enum class Purpose : uint8_t { kAttach = 1, kList = 2 };

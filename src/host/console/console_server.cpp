@@ -11,6 +11,7 @@
 #include "host/console/console_shell.h"
 #include "host/console/console_socket.h"
 #include "host/console/run_directory.h"
+#include "host/console/socket_holders.h"
 #include "host/system/steady_time.h"
 #include "host/system/trace.h"
 #include "pc/keyboard.h"
@@ -22,6 +23,14 @@ namespace {
 constexpr std::size_t kReadChunk = 4096;
 constexpr int kMostAtOnce = 16;
 const char* const kNotYourDoor = "this door takes consoles only from its own user and root";
+
+// Sends the refusal if the socket takes it at once, and closes.
+void RefuseAtOnce(int fd, const std::string& why) {
+  const std::string refusal = Encode(Message::kRefused, why);
+  [[maybe_unused]] const ssize_t sent =
+      send(fd, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+  close(fd);
+}
 
 bool PeerMayAttach(int fd) {
   ucred peer{};
@@ -48,21 +57,27 @@ std::string ConsoleServer::Start(int node) {
   const std::string directory = RunDirectoryPath();
   if (const std::string problem = PrepareRunDirectory(directory); !problem.empty()) return problem;
   const std::string name = directory + "/node" + std::to_string(node);
-  if (Listen(name) || Listen(name + "-" + std::to_string(getpid()))) return "";
+  if (Listen(directory, name) || Listen(directory, name + "-" + std::to_string(getpid())))
+    return "";
   return "cannot listen on " + name + ": " + std::strerror(errno);
 }
 
-bool ConsoleServer::Listen(const std::string& path) {
+bool ConsoleServer::Listen(const std::string& directory, const std::string& path) {
+  nameLock_ = ClaimName(directory, path);
+  if (nameLock_ < 0) return false;
+  directory_ = directory;
+  path_ = path;
   listenFd_ = ListenAt(path);
-  // A socket whose door ended without removing it (killed) is replaced.
-  if (listenFd_ < 0 && errno == EADDRINUSE && IsStaleSocket(path) && unlink(path.c_str()) == 0)
-    listenFd_ = ListenAt(path);
-  if (listenFd_ < 0) return false;
+  if (listenFd_ < 0) {
+    const int error = errno;
+    ReleaseName(directory, path, nameLock_, 0, 0);
+    errno = error;
+    return false;
+  }
   struct stat status {};
   lstat(path.c_str(), &status);
   socketDevice_ = status.st_dev;
   socketInode_ = status.st_ino;
-  path_ = path;
   return true;
 }
 
@@ -70,18 +85,18 @@ void ConsoleServer::RemoveSocket() {
   if (listenFd_ < 0) return;
   close(listenFd_);
   listenFd_ = -1;
-  // Only our own socket: whatever took the name since is left alone.
-  struct stat status {};
-  if (lstat(path_.c_str(), &status) == 0 && status.st_dev == socketDevice_ &&
-      status.st_ino == socketInode_)
-    unlink(path_.c_str());
+  ReleaseName(directory_, path_, nameLock_, socketDevice_, socketInode_);
 }
 
 void ConsoleServer::AddWaits(host::WaitSet& set) const {
   if (!listening()) return;
   set.Add(listenFd_, POLLIN);
   for (const Console& console : consoles_)
-    set.Add(console.fd, static_cast<short>(POLLIN | (console.out.empty() ? 0 : POLLOUT)));
+    AddWait(set, console);
+}
+
+void ConsoleServer::AddWait(host::WaitSet& set, const Console& console) {
+  set.Add(console.fd, static_cast<short>(POLLIN | (console.out.empty() ? 0 : POLLOUT)));
 }
 
 bool ConsoleServer::ConsoleComing(const host::WaitSet* waited) {
@@ -100,7 +115,14 @@ bool ConsoleServer::ConsoleSent(const Console& console, const host::WaitSet* wai
 
 void ConsoleServer::Serve(const pc::TextScreen& screen, bool cursorHidden, bool evenIfRecent,
                           const PressKey& press, const Facts& facts, const host::WaitSet* waited) {
-  if (!listening()) return;
+  // What a console makes the door do (its keys, its greeting) may reach the host's wait, which
+  // serves the consoles: the consoles being served are left alone there.
+  if (!listening() || serving_) return;
+  serving_ = true;
+  struct EndOfServing {
+    bool& serving;
+    ~EndOfServing() { serving = false; }
+  } endOfServing{serving_};
   // Only what the wait found ready is read: a door that waits wakes often, mostly for nothing
   // here.
   if (ConsoleComing(waited)) Accept();
@@ -128,10 +150,13 @@ void ConsoleServer::Accept() {
     if (fd < 0) return;
     if (!PeerMayAttach(fd)) {
       host::Trace("console refused: another user's");
-      const std::string refusal = Encode(Message::kRefused, kNotYourDoor);
-      [[maybe_unused]] const ssize_t sent =
-          send(fd, refusal.data(), refusal.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-      close(fd);
+      RefuseAtOnce(fd, kNotYourDoor);
+      continue;
+    }
+    if (consoles_.size() >= kMostConsoles) {
+      host::Trace("console refused: ", kMostConsoles, " consoles already");
+      RefuseAtOnce(
+          fd, "this door takes at most " + std::to_string(kMostConsoles) + " consoles at once");
       continue;
     }
     Console console;
@@ -166,6 +191,9 @@ void ConsoleServer::Answer(Console& console, const Frame& frame, const PressKey&
                            const Facts& facts) {
   const bool greeted = console.attached || console.closeWhenSent;
   if (frame.type == Message::kHello && !greeted) return Greet(console, frame.payload, facts);
+  // While a console's shell runs, the sysop's keyboard is that shell's.
+  if (frame.type == Message::kKeys && console.attached && shellConsole_ != 0)
+    return TellShellRuns(console);
   if (frame.type == Message::kKeys && console.attached) return Press(console, frame.payload, press);
   const std::optional<ConsoleSize> size =
       frame.type == Message::kSize && console.attached ? DecodeSize(frame.payload) : std::nullopt;
@@ -192,22 +220,50 @@ bool ConsoleServer::ShellAsked() const {
   });
 }
 
-bool ConsoleServer::RunShell(const std::string& path) {
+bool ConsoleServer::RunShell(const std::string& path, const Facts& facts) {
   const auto asker =
       std::find_if(consoles_.begin(), consoles_.end(),
                    [this](const Console& console) { return console.id == shellAsker_; });
   shellAsker_ = 0;
   if (asker == consoles_.end()) return false;
   Console& console = *asker;
+  shellConsole_ = console.id;
+  for (Console& other : consoles_)
+    other.toldOfShell = false;
   const ShellEnd end =
       RunShellForConsole(path, {console.fd, console.reader, console.out, console.size},
-                         static_cast<int>(kStallLimitMs));
+                         OthersWhileShellRuns(facts), static_cast<int>(kStallLimitMs));
+  shellConsole_ = 0;
   console.closed = end.consoleGone;
   if (!end.consoleGone) {
     Queue(console, Encode(Message::kShellEnds, ""));
     console.screenSent = false;
   }
   return end.ran;
+}
+
+OtherConsoles ConsoleServer::OthersWhileShellRuns(const Facts& facts) {
+  // No console comes or goes meanwhile: the one whose shell runs is held by reference.
+  const auto others = [this](auto each) {
+    for (Console& other : consoles_)
+      if (other.id != shellConsole_ && !other.closed) each(other);
+  };
+  // Their keys never reach the keyboard (see Answer).
+  const PressKey dropped = [](uint8_t) {};
+  return {[others](host::WaitSet& set) { others([&set](Console& other) { AddWait(set, other); }); },
+          [this, others, dropped, facts](const host::WaitSet& set) {
+            others([&](Console& other) {
+              if (ConsoleSent(other, &set)) Read(other, dropped, facts);
+              if (!other.out.empty()) Write(other);
+            });
+          }};
+}
+
+void ConsoleServer::TellShellRuns(Console& console) {
+  if (console.toldOfShell) return;
+  console.toldOfShell = true;
+  Queue(console,
+        Encode(Message::kNotice, "A shell runs for another console: keys typed here are dropped."));
 }
 
 void ConsoleServer::Greet(Console& console, const std::string& payload, const Facts& facts) {

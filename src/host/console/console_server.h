@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/console/console_protocol.h"
+#include "host/console/console_shell.h"
 #include "host/system/host_wait.h"
 #include "pc/text_screen.h"
 
@@ -21,6 +22,8 @@ class ConsoleServer {
   static constexpr int64_t kStallLimitMs = 5000;
   static constexpr int64_t kUpdateIntervalMs = 40;
   static constexpr int kEndFlushMs = 500;
+  // Consoles kept at once, greeted or not; one more is refused with a message.
+  static constexpr std::size_t kMostConsoles = 16;
 
   using PressKey = std::function<void(uint8_t)>;
   using Facts = std::function<DoorFacts()>;
@@ -30,8 +33,8 @@ class ConsoleServer {
   ConsoleServer(const ConsoleServer&) = delete;
   ConsoleServer& operator=(const ConsoleServer&) = delete;
 
-  // Listens as node<N>, or node<N>-<pid> when a live door holds that name. The text of what
-  // stands in the way, empty when it listens.
+  // Listens as node<N>, or node<N>-<pid> when a live door holds that name; the sockets of gone
+  // doors are removed first. The text of what stands in the way, empty when it listens.
   std::string Start(int node);
   bool listening() const { return listenFd_ >= 0; }
   const std::string& path() const { return path_; }
@@ -44,8 +47,9 @@ class ConsoleServer {
              const PressKey& press, const Facts& facts, const host::WaitSet* waited);
   // A console pressed Alt+D: the door's next shell is that console's.
   bool ShellAsked() const;
-  // Runs the shell on a pty for the console that asked; false when it could not be run.
-  bool RunShell(const std::string& path);
+  // Runs the shell on a pty for the console that asked; false when it could not be run. The
+  // other consoles' keys are dropped meanwhile, and those consoles told so.
+  bool RunShell(const std::string& path, const Facts& facts);
   // The last screen and why the door ends to every console, then the socket goes.
   void Finish(const pc::TextScreen& screen, bool cursorHidden, const std::string& reason);
 
@@ -61,13 +65,14 @@ class ConsoleServer {
     bool closeWhenSent = false;
     bool closed = false;
     bool screenSent = false;
+    bool toldOfShell = false;
     uint64_t sentVersion = 0;
     bool sentCursorHidden = false;
     int64_t sentAtMs = 0;
     int64_t waitingSinceMs = 0;
   };
 
-  bool Listen(const std::string& path);
+  bool Listen(const std::string& directory, const std::string& path);
   void Accept();
   void Read(Console& console, const PressKey& press, const Facts& facts);
   void Answer(Console& console, const Frame& frame, const PressKey& press, const Facts& facts);
@@ -77,6 +82,9 @@ class ConsoleServer {
   void Write(Console& console);
   void Queue(Console& console, const std::string& message);
   void DropClosed();
+  static void AddWait(host::WaitSet& set, const Console& console);
+  OtherConsoles OthersWhileShellRuns(const Facts& facts);
+  void TellShellRuns(Console& console);
   int AttachedCount() const;
   void RemoveSocket();
 
@@ -86,12 +94,16 @@ class ConsoleServer {
 
   int listenFd_ = -1;
   int64_t listenerLookedAtMs_ = 0;
+  std::string directory_;
   std::string path_;
+  int nameLock_ = -1;
   dev_t socketDevice_ = 0;
   ino_t socketInode_ = 0;
   std::vector<Console> consoles_;
   int nextId_ = 1;
   int shellAsker_ = 0;
+  int shellConsole_ = 0;  // whose shell runs
+  bool serving_ = false;
 };
 
 }  // namespace console

@@ -62,8 +62,8 @@ int WaitForShell(pid_t child) {
 
 class Relay {
  public:
-  Relay(int master, ConsoleLink link, int stallLimitMs)
-      : master_(master), link_(link), stallLimitMs_(stallLimitMs) {}
+  Relay(int master, ConsoleLink link, const OtherConsoles& others, int stallLimitMs)
+      : master_(master), link_(link), others_(others), stallLimitMs_(stallLimitMs) {}
 
   // Until the shell closes its terminal or the console goes: true when the console went.
   bool Run() {
@@ -73,8 +73,10 @@ class Relay {
       host::WaitSet set;
       set.Add(master_, static_cast<short>(roomForOutput ? POLLIN : 0));
       set.Add(link_.fd, static_cast<short>(POLLIN | (link_.out.empty() ? 0 : POLLOUT)));
+      others_.addWaits(set);
       // A signal only wakes the wait: the door answers it once the shell has ended.
       host::WaitOnce(set, 1000);
+      others_.serve(set);
       if ((set.Ready(master_) & (POLLIN | POLLHUP | POLLERR)) && !FromShell()) return !Flush(true);
       if ((set.Ready(link_.fd) & (POLLIN | POLLHUP | POLLERR)) && !FromConsole()) return true;
       if (!Flush(false)) return true;
@@ -148,13 +150,15 @@ class Relay {
 
   int master_;
   ConsoleLink link_;
+  const OtherConsoles& others_;
   int stallLimitMs_;
   int64_t lastProgressMs_ = 0;
 };
 
 }  // namespace
 
-ShellEnd RunShellForConsole(const std::string& path, ConsoleLink link, int stallLimitMs) {
+ShellEnd RunShellForConsole(const std::string& path, ConsoleLink link, const OtherConsoles& others,
+                            int stallLimitMs) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0) return {};
   const char* slaveName = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
@@ -172,7 +176,7 @@ ShellEnd RunShellForConsole(const std::string& path, ConsoleLink link, int stall
   host::Trace("child ", child, " started on a console's terminal: ", path);
   link.out += Encode(Message::kShellBegins, "");
   ShellEnd end;
-  end.consoleGone = Relay(master, link, stallLimitMs).Run();
+  end.consoleGone = Relay(master, link, others, stallLimitMs).Run();
   // Closing the terminal hangs the shell up when the console went first.
   close(master);
   host::Trace("child ", child, ": SIGHUP, its terminal is closed");

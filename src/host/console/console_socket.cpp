@@ -1,7 +1,6 @@
 #include "host/console/console_socket.h"
 
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -46,28 +45,25 @@ int ConnectToSocket(const std::string& path) {
   return -1;
 }
 
-bool IsStaleSocket(const std::string& path) {
-  // Only a socket itself: a link or any other file planted under the name is left alone.
-  struct stat status {};
-  if (lstat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) return false;
-  const int fd = ConnectToSocket(path);
-  if (fd >= 0) close(fd);
-  return fd < 0 && errno == ECONNREFUSED;
-}
-
 int ListenAt(const std::string& path) {
-  if (!FitsSocketAddress(path)) {
+  const std::string unlistened = path + kUnlistenedSuffix;
+  if (!FitsSocketAddress(unlistened)) {
     errno = ENAMETOOLONG;
     return -1;
   }
   const int fd = NewSocket(SOCK_NONBLOCK);
   if (fd < 0) return -1;
-  const sockaddr_un address = AddressOf(path);
-  // bind creates the name and never follows a link already there.
+  // Left by a door of this name that died before it listened.
+  unlink(unlistened.c_str());
+  const sockaddr_un address = AddressOf(unlistened);
+  // bind creates the name and never follows a link already there; the socket takes its own
+  // name once it listens, and link never replaces whatever holds that name.
   const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  if (bound && listen(fd, kBacklog) == 0) return fd;
+  const bool named =
+      bound && listen(fd, kBacklog) == 0 && link(unlistened.c_str(), path.c_str()) == 0;
   const int error = errno;
-  if (bound) unlink(path.c_str());
+  if (bound) unlink(unlistened.c_str());
+  if (named) return fd;
   close(fd);
   errno = error;
   return -1;

@@ -8,9 +8,12 @@ namespace console {
 bool FitsSocketAddress(const std::string& path);
 // A socket connected to the path, -1 with errno set when none is there.
 int ConnectToSocket(const std::string& path);
-// A socket at the path whose door is gone: nothing accepts on it.
-bool IsStaleSocket(const std::string& path);
-// A non-blocking socket listening at the path; -1 with errno set (EADDRINUSE: the name is taken).
+// The name a door's socket has until it listens.
+inline constexpr const char* kUnlistenedSuffix = ".new";
+
+// A non-blocking socket listening at the path, which appears only once it listens; -1 with
+// errno set (EEXIST: the name is taken). For the holder of the name's lock only
+// (host/console/socket_holders.h).
 int ListenAt(const std::string& path);
 
 }  // namespace console

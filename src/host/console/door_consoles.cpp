@@ -7,12 +7,14 @@ namespace console {
 
 namespace {
 
-DoorFacts FactsOfTheSession() {
+// Read from the PC's clock directly: a greeting happens inside the host's wait and must not
+// wait itself.
+DoorFacts FactsOfTheSession(pc::Machine& machine) {
   DoorFacts facts;
   facts.node = session.nodeNumber;
   facts.callerName = session.userName;
-  facts.minutesOn = MinutesUsed();
-  facts.minutesLeft = TimeLeft();
+  facts.minutesOn = MinutesUsedAt(static_cast<int32_t>(machine.MsOfDay() / 1000));
+  facts.minutesLeft = static_cast<int16_t>(session.minutesLeft - facts.minutesOn);
   return facts;
 }
 
@@ -29,13 +31,19 @@ void DoorConsoles::Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRec
                          const host::WaitSet* waited) {
   server_.Serve(
       machine.screen, cursorHidden, evenIfRecent,
-      [&machine](uint8_t code) { machine.keyboard.Press(code); }, FactsOfTheSession, waited);
+      [&machine](uint8_t code) { machine.keyboard.Press(code); },
+      [&machine] { return FactsOfTheSession(machine); }, waited);
 }
 
-void DoorConsoles::Finish(const pc::Machine& machine, bool cursorHidden, int exitCode) {
+bool DoorConsoles::RunShell(pc::Machine& machine, const std::string& path) {
+  return server_.RunShell(path, [&machine] { return FactsOfTheSession(machine); });
+}
+
+void DoorConsoles::Finish(const pc::Machine& machine, bool cursorHidden, int exitCode,
+                          const std::string& reason) {
   server_.Finish(machine.screen, cursorHidden,
-                 "The door on node " + std::to_string(session.nodeNumber) +
-                     " has ended with exit code " + std::to_string(exitCode) + ".");
+                 "The door on node " + std::to_string(session.nodeNumber) + " has ended (" +
+                     reason + ") with exit code " + std::to_string(exitCode) + ".");
 }
 
 }  // namespace console

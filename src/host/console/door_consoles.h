@@ -22,8 +22,10 @@ class DoorConsoles {
   void Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent,
              const host::WaitSet* waited);
   bool ShellAsked() const { return server_.ShellAsked(); }
-  bool RunShell(const std::string& path) { return server_.RunShell(path); }
-  void Finish(const pc::Machine& machine, bool cursorHidden, int exitCode);
+  bool RunShell(pc::Machine& machine, const std::string& path);
+  // reason: why the door ended, as the end-of-session line gives it.
+  void Finish(const pc::Machine& machine, bool cursorHidden, int exitCode,
+              const std::string& reason);
 
  private:
   std::function<void(const std::string&)> tell_;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "host/console/console_socket.h"
 #include "host/console/run_directory.h"
+#include "host/console/socket_holders.h"
 
 namespace console {
 
@@ -35,11 +35,12 @@ FoundSockets LiveDoorSockets() {
   const std::string directory = RunDirectoryPath();
   struct stat status {};
   if (lstat(directory.c_str(), &status) != 0) return {};
-  if (const std::string problem = CheckRunDirectory(directory); !problem.empty())
+  if (const std::string problem = CheckRunDirectoryForConsoles(directory); !problem.empty())
     return {{}, problem};
+  if (!RemoveGoneDoorsSockets(directory)) return {{}, "cannot lock the run directory " + directory};
   FoundSockets found;
   for (const std::string& name : ConsoleSocketNames(directory))
-    if (!IsStaleSocket(directory + "/" + name)) found.paths.push_back(directory + "/" + name);
+    found.paths.push_back(directory + "/" + name);
   return found;
 }
 

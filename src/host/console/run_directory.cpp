@@ -18,16 +18,6 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
-// "node" and digits, then maybe "-" and digits.
-bool IsSocketName(const std::string& name) {
-  if (name.rfind("node", 0) != 0) return false;
-  const std::size_t digitsEnd = name.find_first_not_of("0123456789", 4);
-  if (digitsEnd == 4) return false;
-  if (digitsEnd == std::string::npos) return true;
-  return name[digitsEnd] == '-' && digitsEnd + 1 < name.size() &&
-         name.find_first_not_of("0123456789", digitsEnd + 1) == std::string::npos;
-}
-
 bool IsSocket(const std::string& path) {
   struct stat status {};
   return lstat(path.c_str(), &status) == 0 && S_ISSOCK(status.st_mode);
@@ -38,6 +28,15 @@ int NodeOf(const std::string& name) {
 }
 
 }  // namespace
+
+bool IsSocketName(const std::string& name) {
+  if (name.rfind("node", 0) != 0) return false;
+  const std::size_t digitsEnd = name.find_first_not_of("0123456789", 4);
+  if (digitsEnd == 4) return false;
+  if (digitsEnd == std::string::npos) return true;
+  return name[digitsEnd] == '-' && digitsEnd + 1 < name.size() &&
+         name.find_first_not_of("0123456789", digitsEnd + 1) == std::string::npos;
+}
 
 std::string RunDirectoryPath() {
   if (const std::string own = Variable("SCRIVLET_RUN_DIR"); !own.empty()) return own;
@@ -52,15 +51,29 @@ std::string PrepareRunDirectory(const std::string& path) {
   return CheckRunDirectory(path);
 }
 
-std::string CheckRunDirectory(const std::string& path) {
+namespace {
+
+std::string Check(const std::string& path, bool rootMayUseAnyUsers) {
   struct stat status {};
   if (lstat(path.c_str(), &status) != 0)
     return "cannot read the run directory " + path + ": " + std::strerror(errno);
   if (!S_ISDIR(status.st_mode)) return "the run directory " + path + " is no directory";
-  if (status.st_uid != geteuid()) return "the run directory " + path + " belongs to another user";
+  const bool ownersOnly = !(rootMayUseAnyUsers && geteuid() == 0);
+  if (ownersOnly && status.st_uid != geteuid())
+    return "the run directory " + path + " belongs to another user";
   if (status.st_mode & (S_IRWXG | S_IRWXO))
     return "the run directory " + path + " may be entered by other users (it must be 0700)";
   return "";
+}
+
+}  // namespace
+
+std::string CheckRunDirectory(const std::string& path) {
+  return Check(path, false);
+}
+
+std::string CheckRunDirectoryForConsoles(const std::string& path) {
+  return Check(path, true);
 }
 
 std::vector<std::string> ConsoleSocketNames(const std::string& path) {

@@ -13,6 +13,10 @@ std::string RunDirectoryPath();
 std::string PrepareRunDirectory(const std::string& path);
 // The same without creating it.
 std::string CheckRunDirectory(const std::string& path);
+// The same for the sysop's console tools, which root may use on any user's run directory.
+std::string CheckRunDirectoryForConsoles(const std::string& path);
+// A console socket's name: "node" and digits, then maybe "-" and digits.
+bool IsSocketName(const std::string& name);
 // The names of console sockets in the directory ("node1", "node1-4711"), sorted by node.
 std::vector<std::string> ConsoleSocketNames(const std::string& path);
 

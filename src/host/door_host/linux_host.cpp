@@ -238,7 +238,7 @@ bool LinuxHost::RunProgram(const std::string& path, const std::string& /*argumen
   if (consoles_.ShellAsked()) {
     FlushLines();
     ServeConsoles(true);
-    return consoles_.RunShell(path);
+    return consoles_.RunShell(*machine_, path);
   }
   if (!SysopSeesScreen()) return false;
   FlushLines();
@@ -285,9 +285,9 @@ void LinuxHost::Bell() {
   if (SysopSeesScreen()) terminal_.Beep();
 }
 
-void LinuxHost::Finish(int exitCode) {
+void LinuxHost::Finish(int exitCode, const std::string& endReason) {
   Settle(false);
-  if (machine_) consoles_.Finish(*machine_, CursorHidden(), exitCode);
+  if (machine_) consoles_.Finish(*machine_, CursorHidden(), exitCode, endReason);
   for (HostLine* line : lines_)
     line->Finish(kExitFlushMs);
   Trace("door ends: exit code ", exitCode);

@@ -49,9 +49,9 @@ class LinuxHost : public pc::Host {
   // The end of the session, for a sysop who saw no screen: on standard error unless that is
   // the caller's line.
   void TellEndOfSession(const std::string& line);
-  // At exit: the rest of the output, every line released, consoles told, the terminal left
-  // readable.
-  void Finish(int exitCode);
+  // At exit: the rest of the output, every line released, consoles told how the door ended,
+  // the terminal left readable.
+  void Finish(int exitCode, const std::string& endReason);
 
  private:
   void Settle(bool doorWaits);

@@ -156,6 +156,17 @@ void SysopTerminal::Draw(const pc::TextScreen& screen, bool cursorHidden) {
   refresh();
 }
 
+void SysopTerminal::Switch(const pc::TextScreen& screen) {
+  redrawAll_ = true;
+  drawnBells_ = screen.bells();
+}
+
+void SysopTerminal::Resize(int columns, int rows) {
+  if (!screen_) return;
+  resizeterm(rows, columns);
+  redrawAll_ = true;
+}
+
 void SysopTerminal::ShowNotice(const std::string& text) {
   if (!screen_) return;
   PutNotice(text);

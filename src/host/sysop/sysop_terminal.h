@@ -39,6 +39,10 @@ class SysopTerminal {
   bool started() const { return screen_ != nullptr; }
   // Draws what changed since the last call; a new bell rings.
   void Draw(const pc::TextScreen& screen, bool cursorHidden);
+  // Another screen is drawn from now on: drawn whole, its bells so far not rung.
+  void Switch(const pc::TextScreen& screen);
+  // The terminal has another size, learnt without reading its keys.
+  void Resize(int columns, int rows);
   // A line of the host's own on the bottom row until the next change of the PC's screen.
   void ShowNotice(const std::string& text);
   // A notice kept over the PC's screen until the sysop's next key.

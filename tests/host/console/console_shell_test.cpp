@@ -21,6 +21,8 @@ void PrintTo(const ShellCase& c, std::ostream* os) {
 }
 
 // A console's end of its socket, and what the door sent it.
+const OtherConsoles kNoOtherConsoles{[](host::WaitSet&) {}, [](const host::WaitSet&) {}};
+
 class ConsoleShell : public ::testing::TestWithParam<ShellCase> {
  protected:
   ConsoleShell() { socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair_); }
@@ -30,7 +32,8 @@ class ConsoleShell : public ::testing::TestWithParam<ShellCase> {
   }
 
   ShellEnd Run(const std::string& path) {
-    return RunShellForConsole(path, {pair_[0], reader_, out_, ConsoleSize{}}, 5000);
+    return RunShellForConsole(path, {pair_[0], reader_, out_, ConsoleSize{}}, kNoOtherConsoles,
+                              5000);
   }
 
   // The shell's output as the console got it.

@@ -279,7 +279,7 @@ TEST(HostOnATerminal, APauseShowsTheSysopTheScreen) {
     linuxHost.Pause(0);
     shown = terminal.Shown();
     owner = linuxHost.owner();
-    linuxHost.Finish(0);
+    linuxHost.Finish(0, "");
     pc::Machine::MakeCurrent(nullptr);
   }
   EXPECT_EQ(owner, TerminalOwner::kSysopOrCaller);
