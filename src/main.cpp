@@ -10,7 +10,7 @@
 #include "door/session_end.h"
 #include "host/console/console_commands.h"
 #include "host/door_host/linux_host.h"
-#include "host/door_host/session_end_line.h"
+#include "host/door_host/session_end_report.h"
 #include "host/line/host_line.h"
 #include "host/start/config_check.h"
 #include "host/start/host_setup.h"
@@ -48,16 +48,16 @@ int RunDoor(std::string& fault) {
 }
 
 // The door's own word on why it ended goes first; then what only the host saw.
-std::string EndReason(const host::LinuxHost& linuxHost, int exitCode) {
+std::string EndReason(host::LinuxHost& linuxHost, int exitCode) {
   if (!sessionEnd.reason.empty()) return sessionEnd.reason;
-  if (const std::string cause = linuxHost.endCause(); !cause.empty()) return cause;
+  if (const std::string cause = linuxHost.FindEndCause(); !cause.empty()) return cause;
   if (exitCode != 0) return "file error " + std::to_string(exitCode);
   return "the board ran to its end";
 }
 
 void TellEndOfSession(host::LinuxHost& linuxHost, const std::string& reason) {
   if (!sessionEnd.begun) return;  // no session yet: the error that ended it was told
-  linuxHost.TellEndOfSession(host::SessionEndLine(
+  linuxHost.TellEndOfSession(host::SessionEndReport(
       {session.userName, session.nodeNumber, MinutesUsed(), reason, sessionEnd.postSaved}));
 }
 

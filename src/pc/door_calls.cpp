@@ -20,23 +20,23 @@ void HaltWithIdleSignature() {
   Machine& machine = Machine::Current();
   machine.cpu.interruptFlag = true;
   machine.dos.releaseCalls.push_back("hlt:35CA");
-  machine.DeliverInterrupts();
+  machine.RunHardwareBetweenCalls();
 }
 
 uint16_t BiosTickWord() {
   Machine& machine = Machine::Current();
-  machine.DeliverInterrupts();
+  machine.RunHardwareBetweenCalls();
   const uint16_t ticks = machine.TickWord();
   machine.NoteTicksWatched();
-  machine.NotePoll();
+  machine.NotePollAndIdleAfterAStreak();
   return ticks;
 }
 
 bool KeyPressed() {
   Machine& machine = Machine::Current();
-  machine.DeliverInterrupts();
+  machine.RunHardwareBetweenCalls();
   if (machine.keyboard.HasKey()) return true;
-  machine.NotePoll();
+  machine.NotePollAndIdleAfterAStreak();
   return machine.keyboard.HasKey();
 }
 

@@ -43,7 +43,7 @@ void DosCall(Machine& machine, Registers& r) {
       const int64_t ms = machine.MsOfDay();
       r.cx = static_cast<uint16_t>(((ms / 3'600'000) << 8) | (ms / 60'000 % 60));
       r.dx = static_cast<uint16_t>(((ms / 1000 % 60) << 8) | (ms / 10 % 100));
-      machine.NotePoll();
+      machine.NotePollAndIdleAfterAStreak();
       break;
     }
     case 0x30:
@@ -65,7 +65,7 @@ std::string Hex4(uint16_t value) {
 
 void Intr(uint8_t number, Registers& r) {
   Machine& machine = Machine::Current();
-  machine.DeliverInterrupts();
+  machine.RunHardwareBetweenCalls();
   switch (number) {
     case 0x10:
       VideoBios(machine, r);

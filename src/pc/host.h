@@ -16,8 +16,10 @@ class Host {
   // The door has found no input several times in a row: block until the keyboard or a line may
   // have input, or until untilMs has come.
   virtual void Idle(int64_t untilMs) = 0;
-  // Hand waiting local keys to the keyboard without blocking.
-  virtual void PollInput() {}
+  // The door looks for a key without waiting: hand waiting local keys to the keyboard, and do
+  // whatever else of the host's own work must not wait for the next idle wait (which may end
+  // the program, as a signal asks).
+  virtual void ServeWithoutWaiting() {}
   virtual void Pause(int milliseconds) = 0;
   // Runs a program and waits for it; false when it could not be started.
   virtual bool RunProgram(const std::string& path, const std::string& arguments) = 0;

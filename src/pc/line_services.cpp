@@ -28,7 +28,7 @@ std::optional<LineLogon> TakeComLogon(int number) {
 void LearnComCaller(int number) {
   Machine& machine = Machine::Current();
   // The host settles whose the terminal is first, so a caller there has an open line to ask.
-  machine.host.PollInput();
+  machine.host.ServeWithoutWaiting();
   if (SerialLine* line = ComLine(number)) line->LearnCaller();
   machine.NoteProgress();
 }

@@ -148,7 +148,7 @@ void Machine::WaitIdle() {
   // things, as the wait for an answer to the position request does): time passes for it all
   // the same.
   const bool keyWaiting = keyboard.HasKey();
-  host.PollInput();
+  host.ServeWithoutWaiting();
   const bool keyArrived = !keyWaiting && keyboard.HasKey();
   const bool reading = inputTaken_;
   if (!PumpLines() && !keyArrived && !reading) {
@@ -157,7 +157,7 @@ void Machine::WaitIdle() {
   }
   ticksWatched_ = false;
   inputTaken_ = false;
-  DeliverInterrupts();
+  RunHardwareBetweenCalls();
 }
 
 uint16_t Machine::TickWord() {

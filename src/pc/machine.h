@@ -56,17 +56,19 @@ class Machine {
   // Puts COM n on another interrupt line, as a jumper on the card would.
   void WireComIrq(int number, int irq);
 
-  // Between two of the door's calls the hardware runs: the UARTs take what their lines hold, at
-  // most once a millisecond (a line must not cost a system call or a clock read per byte sent),
-  // and waiting interrupts are delivered. Called on each entry from the door, with the idle
-  // accounting. Inline: a byte sent takes several, and most calls only count down to the next
-  // look: every call while a line is raised, else one in callsPerClockLook_.
-  void DeliverInterrupts() {
+  // Between two of the door's calls the hardware runs: the clock is looked at, the UARTs take
+  // what their lines hold, at most once a millisecond (a line must not cost a system call or a
+  // clock read per byte sent), and waiting interrupts are delivered. Called on each entry from the
+  // door, with the idle accounting. Inline: a byte sent takes several, and most calls only count
+  // down to the next look: every call while a line is raised, else one in callsPerClockLook_.
+  void RunHardwareBetweenCalls() {
     if (--callsUntilLook_ < 0) [[unlikely]]
       LookBetweenCalls();
   }
-  // Inline: the driver polls two registers for every byte it sends.
-  void NotePoll() {
+  // A polled status register was read. After kIdleStreak such reads in a row the door is taken
+  // for idle and the PC waits (WaitIdle: up to kUntickedIdleMs). Inline: the driver polls two
+  // registers for every byte it sends.
+  void NotePollAndIdleAfterAStreak() {
     // An interrupt routine does not wait; the streak it counts ends when it returns.
     if (++pollStreak_ < kIdleStreak || cpu.inInterrupt) return;
     pollStreak_ = 0;
@@ -149,10 +151,10 @@ class Machine {
 
 inline uint8_t PortIn(uint16_t port) {
   Machine& machine = Machine::Current();
-  machine.DeliverInterrupts();
+  machine.RunHardwareBetweenCalls();
   const PortBus::Reading reading = machine.ports.In(port);
   if (reading.polled)
-    machine.NotePoll();
+    machine.NotePollAndIdleAfterAStreak();
   else
     machine.NoteProgress();
   return reading.value;
@@ -160,10 +162,10 @@ inline uint8_t PortIn(uint16_t port) {
 
 inline void PortOut(uint16_t port, uint8_t value) {
   Machine& machine = Machine::Current();
-  machine.DeliverInterrupts();
+  machine.RunHardwareBetweenCalls();
   machine.ports.Out(port, value);
   machine.NoteProgress();
-  machine.DeliverInterrupts();
+  machine.RunHardwareBetweenCalls();
 }
 
 inline void DisableInterrupts() {
@@ -177,7 +179,7 @@ inline void EnableInterrupts() {
   machine.ports.RecordInterruptFlag(true);
   if (machine.cpu.inInterrupt) return;
   machine.cpu.interruptFlag = true;
-  machine.DeliverInterrupts();
+  machine.RunHardwareBetweenCalls();
 }
 
 // The driver took a byte from its receive ring: work the modelled PC cannot see, so that it does

@@ -26,7 +26,7 @@ class ComPortTest : public DoorTest {
     for (int round = 0; round < 200; ++round) {
       for (int number = 1; number <= 4; ++number)
         machine.Com(number).Pump();
-      machine.DeliverInterrupts();
+      machine.RunHardwareBetweenCalls();
     }
   }
   std::string DrainRing() {

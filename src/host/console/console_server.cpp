@@ -220,7 +220,7 @@ bool ConsoleServer::ShellAsked() const {
   });
 }
 
-bool ConsoleServer::RunShell(const std::string& path, const Facts& facts) {
+bool ConsoleServer::RunShell(const host::ProgramCall& call, const Facts& facts) {
   const auto asker =
       std::find_if(consoles_.begin(), consoles_.end(),
                    [this](const Console& console) { return console.id == shellAsker_; });
@@ -231,7 +231,7 @@ bool ConsoleServer::RunShell(const std::string& path, const Facts& facts) {
   for (Console& other : consoles_)
     other.toldOfShell = false;
   const ShellEnd end =
-      RunShellForConsole(path, {console.fd, console.reader, console.out, console.size},
+      RunShellForConsole(call, {console.fd, console.reader, console.out, console.size},
                          OthersWhileShellRuns(facts), static_cast<int>(kStallLimitMs));
   shellConsole_ = 0;
   console.closed = end.consoleGone;

@@ -49,7 +49,7 @@ class ConsoleServer {
   bool ShellAsked() const;
   // Runs the shell on a pty for the console that asked; false when it could not be run. The
   // other consoles' keys are dropped meanwhile, and those consoles told so.
-  bool RunShell(const std::string& path, const Facts& facts);
+  bool RunShell(const host::ProgramCall& call, const Facts& facts);
   // The last screen and why the door ends to every console, then the socket goes.
   void Finish(const pc::TextScreen& screen, bool cursorHidden, const std::string& reason);
 

@@ -13,6 +13,7 @@
 
 #include "host/system/child_watch.h"
 #include "host/system/host_wait.h"
+#include "host/system/program_runner.h"
 #include "host/system/signals.h"
 #include "host/system/steady_time.h"
 #include "host/system/trace.h"
@@ -33,7 +34,7 @@ void SetSize(int master, ConsoleSize size) {
   ioctl(master, TIOCSWINSZ, &window);
 }
 
-[[noreturn]] void ExecOnPty(const std::string& path, const char* slaveName) {
+[[noreturn]] void ExecOnPty(const host::ProgramCall& call, const char* slaveName) {
   setsid();
   // The first terminal a session leader opens becomes its controlling terminal.
   const int slave = open(slaveName, O_RDWR);
@@ -42,9 +43,8 @@ void SetSize(int master, ConsoleSize size) {
     dup2(slave, fd);
   if (slave > 2) close(slave);
   host::RestoreDefaultSignals();
-  char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
-  execv(path.c_str(), arguments);
-  const std::string why = "cannot run " + path + "\r\n";
+  host::ExecProgram(call);
+  const std::string why = "cannot run " + call.path + "\r\n";
   [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, why.data(), why.size());
   _exit(kExitCannotRun);
 }
@@ -157,8 +157,8 @@ class Relay {
 
 }  // namespace
 
-ShellEnd RunShellForConsole(const std::string& path, ConsoleLink link, const OtherConsoles& others,
-                            int stallLimitMs) {
+ShellEnd RunShellForConsole(const host::ProgramCall& call, ConsoleLink link,
+                            const OtherConsoles& others, int stallLimitMs) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (master < 0) return {};
   const char* slaveName = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
@@ -168,12 +168,12 @@ ShellEnd RunShellForConsole(const std::string& path, ConsoleLink link, const Oth
   }
   SetSize(master, link.size);
   const pid_t child = fork();
-  if (child == 0) ExecOnPty(path, slaveName);
+  if (child == 0) ExecOnPty(call, slaveName);
   if (child < 0) {
     close(master);
     return {};
   }
-  host::Trace("child ", child, " started on a console's terminal: ", path);
+  host::Trace("child ", child, " started on a console's terminal: ", call.path);
   link.out += Encode(Message::kShellBegins, "");
   ShellEnd end;
   end.consoleGone = Relay(master, link, others, stallLimitMs).Run();

@@ -6,6 +6,7 @@
 
 #include "host/console/console_protocol.h"
 #include "host/system/host_wait.h"
+#include "host/system/program_runner.h"
 
 namespace console {
 
@@ -28,7 +29,7 @@ struct ShellEnd {
 };
 
 // stallLimitMs: how long the console may take nothing before it is dropped and the shell hung up.
-ShellEnd RunShellForConsole(const std::string& path, ConsoleLink link, const OtherConsoles& others,
-                            int stallLimitMs);
+ShellEnd RunShellForConsole(const host::ProgramCall& call, ConsoleLink link,
+                            const OtherConsoles& others, int stallLimitMs);
 
 }  // namespace console

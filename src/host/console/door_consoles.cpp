@@ -35,8 +35,8 @@ void DoorConsoles::Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRec
       [&machine] { return FactsOfTheSession(machine); }, waited);
 }
 
-bool DoorConsoles::RunShell(pc::Machine& machine, const std::string& path) {
-  return server_.RunShell(path, [&machine] { return FactsOfTheSession(machine); });
+bool DoorConsoles::RunShell(pc::Machine& machine, const host::ProgramCall& call) {
+  return server_.RunShell(call, [&machine] { return FactsOfTheSession(machine); });
 }
 
 void DoorConsoles::Finish(const pc::Machine& machine, bool cursorHidden, int exitCode,

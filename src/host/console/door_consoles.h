@@ -22,7 +22,7 @@ class DoorConsoles {
   void Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent,
              const host::WaitSet* waited);
   bool ShellAsked() const { return server_.ShellAsked(); }
-  bool RunShell(pc::Machine& machine, const std::string& path);
+  bool RunShell(pc::Machine& machine, const host::ProgramCall& call);
   // reason: why the door ended, as the end-of-session line gives it.
   void Finish(const pc::Machine& machine, bool cursorHidden, int exitCode,
               const std::string& reason);

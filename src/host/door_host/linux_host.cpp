@@ -31,8 +31,7 @@ dev_t TerminalDevice() {
   return fstat(STDOUT_FILENO, &status) == 0 ? status.st_rdev : 0;
 }
 
-std::string WithoutBells(const std::string& line) {
-  std::string text = line;
+std::string WithoutBells(std::string text) {
   text.erase(std::remove(text.begin(), text.end(), '\a'), text.end());
   return text;
 }
@@ -149,7 +148,7 @@ void LinuxHost::EndProgram(const std::string& cause) {
   pc::Halt(0);
 }
 
-std::string LinuxHost::endCause() const {
+std::string LinuxHost::FindEndCause() {
   if (!endCause_.empty()) return endCause_;
   const bool lost = std::any_of(lines_.begin(), lines_.end(), [](HostLine* line) {
     line->CheckHangup();
@@ -179,7 +178,9 @@ void LinuxHost::ServeConsoles(bool evenIfRecent, const WaitSet* waited) {
   consoles_.Serve(*machine_, CursorHidden(), evenIfRecent, waited);
 }
 
-void LinuxHost::PollInput() {
+// Settles whose the terminal is, answers signals (which may end the program), writes what the
+// lines gathered, serves the consoles, and takes the sysop's keys and draws when due.
+void LinuxHost::ServeWithoutWaiting() {
   Settle(false);
   AnswerSignals();
   FlushLines();
@@ -232,19 +233,19 @@ void LinuxHost::Pause(int milliseconds) {
   }
 }
 
-bool LinuxHost::RunProgram(const std::string& path, const std::string& /*arguments*/) {
+bool LinuxHost::RunProgram(const std::string& path, const std::string& arguments) {
   Settle(true);
   // Alt+D came from a console: the shell is that console's.
   if (consoles_.ShellAsked()) {
     FlushLines();
     ServeConsoles(true);
-    return consoles_.RunShell(*machine_, path);
+    return consoles_.RunShell(*machine_, {path, arguments});
   }
   if (!SysopSeesScreen()) return false;
   FlushLines();
   Draw(true);
   terminal_.Suspend();
-  const RunOutcome outcome = RunAndWait(path);
+  const RunOutcome outcome = RunAndWait({path, arguments});
   terminal_.Resume();
   Draw(true);
   // The signal that stopped the program ends the door now, before the screen is painted back.
@@ -252,9 +253,9 @@ bool LinuxHost::RunProgram(const std::string& path, const std::string& /*argumen
   return outcome != RunOutcome::kNotStarted;
 }
 
-void LinuxHost::SysopMessage(const std::string& line) {
+void LinuxHost::SysopMessage(const std::string& message) {
   if (SysopSeesScreen() || StandardErrorIsCallers()) return;
-  PrintError(Cp437ToUtf8(WithoutBells(line)) + "\n");
+  PrintError(Cp437ToUtf8(WithoutBells(message)) + "\n");
 }
 
 void LinuxHost::TellSysop(const std::string& text) {
@@ -271,9 +272,9 @@ void LinuxHost::TellSysop(const std::string& text) {
   }
 }
 
-void LinuxHost::TellEndOfSession(const std::string& line) {
+void LinuxHost::TellEndOfSession(const std::string& report) {
   if (SysopSeesScreen() || StandardErrorIsCallers()) return;
-  PrintError(line + "\n");
+  PrintError(report + "\n");
 }
 
 bool LinuxHost::StandardErrorIsCallers() const {

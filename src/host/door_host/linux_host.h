@@ -38,17 +38,18 @@ class LinuxHost : public pc::Host {
 
   int64_t NowMs() override { return clock_.NowMs(); }
   void Idle(int64_t untilMs) override;
-  void PollInput() override;
+  void ServeWithoutWaiting() override;
   void Pause(int milliseconds) override;
   bool RunProgram(const std::string& path, const std::string& arguments) override;
-  void SysopMessage(const std::string& line) override;
+  void SysopMessage(const std::string& message) override;
   void Bell() override;
 
-  // What ended the program as only the host knows it (a signal, a hang-up, a lost line), or "".
-  std::string endCause() const;
+  // What ended the program as only the host knows it (a signal, a hang-up, a lost line), or "";
+  // looks at the lines for a hang-up that nobody read.
+  std::string FindEndCause();
   // The end of the session, for a sysop who saw no screen: on standard error unless that is
   // the caller's line.
-  void TellEndOfSession(const std::string& line);
+  void TellEndOfSession(const std::string& report);
   // At exit: the rest of the output, every line released, consoles told how the door ended,
   // the terminal left readable.
   void Finish(int exitCode, const std::string& endReason);

@@ -36,7 +36,7 @@ class CheckHost : public pc::Host {
   bool RunProgram(const std::string& /*path*/, const std::string& /*arguments*/) override {
     return false;
   }
-  void SysopMessage(const std::string& line) override { messages.push_back(line); }
+  void SysopMessage(const std::string& message) override { messages.push_back(message); }
 
   std::vector<std::string> messages;
 

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sstream>
+#include <vector>
 
 #include "host/system/child_watch.h"
 #include "host/system/host_wait.h"
@@ -34,12 +36,11 @@ bool DoorHasTheTerminal() {
 
 // The program takes the terminal's foreground itself, before it can read it: keys typed there
 // (Ctrl-C too) are then its own alone.
-[[noreturn]] void ExecChild(const std::string& path, bool takeTerminal, int reportFd) {
+[[noreturn]] void ExecChild(const ProgramCall& call, bool takeTerminal, int reportFd) {
   setpgid(0, 0);
   if (takeTerminal) GiveTerminal(getpid());
   RestoreDefaultSignals();
-  char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
-  execv(path.c_str(), arguments);
+  ExecProgram(call);
   const int error = errno;
   [[maybe_unused]] const ssize_t written = write(reportFd, &error, sizeof error);
   _exit(127);
@@ -69,13 +70,14 @@ int ExecError(int reportFd) {
 
 }  // namespace
 
-RunOutcome RunAndWait(const std::string& path) {
+RunOutcome RunAndWait(const ProgramCall& call) {
+  const std::string& path = call.path;
   // The child reports a failed exec through a pipe that a successful exec closes.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return RunOutcome::kNotStarted;
   const bool takeTerminal = DoorHasTheTerminal();
   const pid_t child = fork();
-  if (child == 0) ExecChild(path, takeTerminal, report[1]);
+  if (child == 0) ExecChild(call, takeTerminal, report[1]);
   close(report[1]);
   if (child < 0) {
     close(report[0]);
@@ -101,6 +103,18 @@ RunOutcome RunAndWait(const std::string& path) {
   }
   if (takeTerminal) GiveTerminal(getpgrp());
   return outcome;
+}
+
+void ExecProgram(const ProgramCall& call) {
+  std::vector<std::string> words = {call.path};
+  std::istringstream tail(call.tail);
+  for (std::string word; tail >> word;)
+    words.push_back(word);
+  std::vector<char*> arguments;
+  for (std::string& word : words)
+    arguments.push_back(word.data());
+  arguments.push_back(nullptr);
+  execv(call.path.c_str(), arguments.data());
 }
 
 }  // namespace host

@@ -2,8 +2,21 @@
 // Runs a program in the foreground and waits for it: the path itself, no shell in between, in a
 // process group of its own that has the terminal while it runs.
 #include <string>
+#include <vector>
 
 namespace host {
+
+// A program and its command tail, as DOS runs one: the tail's blank-separated words are its
+// arguments, given to it as they stand (no shell reads them).
+struct ProgramCall {
+  ProgramCall(std::string programPath, std::string commandTail = "")
+      : path(std::move(programPath)), tail(std::move(commandTail)) {}
+  std::string path;
+  std::string tail;
+};
+
+// In a child: becomes the program; returns only when it cannot be run (errno says why).
+void ExecProgram(const ProgramCall& call);
 
 enum class RunOutcome {
   kNotStarted,
@@ -15,6 +28,6 @@ enum class RunOutcome {
 
 inline constexpr int kStopGraceMs = 2000;
 
-RunOutcome RunAndWait(const std::string& path);
+RunOutcome RunAndWait(const ProgramCall& call);
 
 }  // namespace host

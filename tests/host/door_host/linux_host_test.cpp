@@ -147,13 +147,13 @@ TEST_P(EndingSignal, EndsTheProgramAtTheNextWaitAndIsTheCause) {
   std::raise(GetParam());
   int exitCode = -1;
   try {
-    linuxHost_.PollInput();
+    linuxHost_.ServeWithoutWaiting();
   } catch (const pc::ProgramEnd& end) {
     exitCode = end.exitCode;
   }
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(exitProcedureRuns, 1);
-  EXPECT_EQ(linuxHost_.endCause(), GetParam() == SIGINT ? "SIGINT" : "SIGTERM");
+  EXPECT_EQ(linuxHost_.FindEndCause(), GetParam() == SIGINT ? "SIGINT" : "SIGTERM");
 }
 
 INSTANTIATE_TEST_SUITE_P(TermAndInt, EndingSignal, ::testing::Values(SIGTERM, SIGINT),
@@ -168,21 +168,21 @@ TEST_F(HostWithLine, HangupSignalThatNoTerminalShowsEndsTheProgram) {
   EXPECT_THROW(
       {
         try {
-          linuxHost_.PollInput();
+          linuxHost_.ServeWithoutWaiting();
         } catch (const pc::ProgramEnd& end) {
           EXPECT_EQ(end.exitCode, 0);
           throw;
         }
       },
       pc::ProgramEnd);
-  EXPECT_EQ(linuxHost_.endCause(), "hang-up");
+  EXPECT_EQ(linuxHost_.FindEndCause(), "hang-up");
 }
 
 TEST_F(HostWithLine, EndCauseIsALostLineOnceTheCallerHangsUp) {
-  EXPECT_EQ(linuxHost_.endCause(), "");
+  EXPECT_EQ(linuxHost_.FindEndCause(), "");
   close(fds_[1]);
   fds_[1] = socket(AF_UNIX, SOCK_STREAM, 0);
-  EXPECT_EQ(linuxHost_.endCause(), "lost carrier");
+  EXPECT_EQ(linuxHost_.FindEndCause(), "lost carrier");
 }
 
 // The caller's first screen goes out at the door's first wait; the consoles' socket is made
@@ -196,7 +196,7 @@ TEST_F(HostWithLine, TheConsoleSocketComesUpAtTheFirstWaitAfterTheCallerIsKnown)
   MsToIdle(0);
   EXPECT_FALSE(std::filesystem::exists(socketPath)) << "no caller is known yet";
   session.userName = "Test Caller";
-  linuxHost_.PollInput();
+  linuxHost_.ServeWithoutWaiting();
   EXPECT_FALSE(std::filesystem::exists(socketPath)) << "a key check is no wait";
   MsToIdle(0);
   EXPECT_TRUE(std::filesystem::exists(socketPath));

@@ -162,7 +162,7 @@ TEST(ProgramRun, EndsWhereTheKernelGivesNoPidfd) {
   if (tester == 0) {
     alarm(10);  // a wait that never sees the end fails the test instead of holding it up
     DenyPidfds();
-    _exit(RunAndWait("/bin/true") == RunOutcome::kEnded ? 0 : 1);
+    _exit(RunAndWait(ProgramCall("/bin/true")) == RunOutcome::kEnded ? 0 : 1);
   }
   int status = 0;
   waitpid(tester, &status, 0);
@@ -177,6 +177,16 @@ TEST(ProgramRun, TheProgramDoesItsWorkBeforeTheDoorGoesOn) {
   chmod((dir.path() / "program").c_str(), 0755);
   EXPECT_EQ(RunAndWait((dir.path() / "program").string()), RunOutcome::kEnded);
   EXPECT_EQ(dir.Read("done"), "worked\n");
+}
+
+// The command tail reaches the program as its arguments, word by word, with no shell between.
+TEST(ProgramRun, TheCommandTailIsTheProgramsArguments) {
+  e2e::ScratchDir dir;
+  const std::filesystem::path got = dir.path() / "got";
+  dir.Write("program", "#!/bin/sh\nprintf '%s|' \"$@\" > '" + got.string() + "'\n");
+  chmod((dir.path() / "program").c_str(), 0755);
+  EXPECT_EQ(RunAndWait({(dir.path() / "program").string(), " /c  dir;rm  x "}), RunOutcome::kEnded);
+  EXPECT_EQ(dir.Read("got"), "/c|dir;rm|x|");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "host/door_host/session_end_line.h"
+#include "host/door_host/session_end_report.h"
 
 #include "host/charset/cp437.h"
 
 namespace host {
 
-std::string SessionEndLine(const SessionEndFacts& facts) {
+std::string SessionEndReport(const SessionEndFacts& facts) {
   return "scrivlet: end of session: " + Cp437ToUtf8(facts.caller) + ", node " +
          std::to_string(facts.node) + ", " + std::to_string(facts.minutesUsed) + " min, " +
          facts.reason + ", " + (facts.postSaved ? "post saved" : "no post saved");

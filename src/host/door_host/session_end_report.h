@@ -13,6 +13,6 @@ struct SessionEndFacts {
 };
 
 // The caller's name in its PC glyphs: a control byte from the drop file stays a glyph.
-std::string SessionEndLine(const SessionEndFacts& facts);
+std::string SessionEndReport(const SessionEndFacts& facts);
 
 }  // namespace host
