@@ -271,6 +271,15 @@ void LinuxHost::TellSysop(const std::string& text) {
   }
 }
 
+void LinuxHost::TellProblem(const std::string& text) {
+  if (SysopSeesScreen()) terminal_.HoldNotice(text);
+  if (StandardErrorIsCallers()) return;
+  if (SysopSeesScreen() && isatty(STDERR_FILENO))
+    problemsAfterScreen_.push_back(text);
+  else
+    PrintProblem(text);
+}
+
 void LinuxHost::TellEndOfSession(const std::string& line) {
   if (SysopSeesScreen() || StandardErrorIsCallers()) return;
   PrintError(line + "\n");
@@ -294,6 +303,8 @@ void LinuxHost::Finish(int exitCode) {
   if (!machine_ || !SysopSeesScreen()) return;
   Draw(true);
   terminal_.Stop(machine_->screen);
+  for (const std::string& problem : problemsAfterScreen_)
+    PrintProblem(problem);
 }
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "door/text_file.h"
+#include "host/start/page_upkeep.h"
 #include "host/sysop/terminal_type.h"
 
 extern char** environ;
@@ -35,6 +36,13 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
     setup.exitCode = kConfigurationError;
     return setup;
   }
+  const PageSetting page = ReadPageSetting();
+  if (!page.error.empty()) {
+    setup.error = page.error;
+    setup.exitCode = kConfigurationError;
+    return setup;
+  }
+  setup.boardPage = page.path;
   for (int number = 1; number <= 4; ++number) {
     const std::string variable = LineVariable(number);
     LineFormResult result = ParseLineForm(variable, std::getenv(variable.c_str()));
