@@ -58,18 +58,18 @@ std::string ColourClasses(int16_t colour) {
   return classes;
 }
 
-// Runs of text laid out as on the door's screen: a line that reaches column 80 goes on on the
-// next line when more text follows, and a line end ends the line the cursor is on.
+// Runs of text laid out as on the door's screen, which starts the next row as soon as a row's
+// 80th column is written: a line of 80 is followed by an empty row where a line end follows.
 class ScreenText {
  public:
   void Write(const std::string& cp437, int16_t colour) {
     for (std::size_t at = 0; at < cp437.size();) {
-      if (column_ == kScreenColumns) EndLine();
       const std::size_t room = static_cast<std::size_t>(kScreenColumns - column_);
       const std::string piece = cp437.substr(at, room);
       html_ += "<span class=\"" + ColourClasses(colour) + "\">" + HtmlText(piece) + "</span>";
       column_ += static_cast<int>(piece.size());
       at += piece.size();
+      if (column_ == kScreenColumns) EndLine();
     }
   }
   void WriteLine(const std::string& cp437, int16_t colour) {
