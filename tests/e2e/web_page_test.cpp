@@ -10,6 +10,7 @@
 
 #include "e2e/board_steps.h"
 #include "e2e/door_process.h"
+#include "e2e/tmux_session.h"
 
 namespace e2e {
 namespace {
@@ -225,6 +226,35 @@ TEST_F(DoorWithPage, APageThatCannotBeWrittenIsToldAndTheDoorGoesOn) {
   EXPECT_NE(errors.find("post saved"), std::string::npos) << errors;
   EXPECT_EQ(dir.Read("www/board.html"), "the old page");
   EXPECT_EQ(WebEntries(), std::vector<std::string>{"board.html"});
+}
+
+TEST(SysopsPage, APageThatCannotBeWrittenIsToldOnTheSysopsTerminal) {
+  ScratchDir dir;
+  dir.WriteBoard();
+  dir.Write("www/board.html", "the old page");
+  // Room for the post file, not for the page.
+  TmuxSession terminal(dir.path().string(),
+                       "ulimit -f 1; SCRIVLET_HTML=www/board.html " + LocalLogonCommand(), 80, 25);
+  ASSERT_TRUE(terminal.WaitForScreen("Please enter your name:")) << terminal.Screen();
+  terminal.Text("Sam Sysop");
+  terminal.Keys("Enter");
+  ASSERT_TRUE(terminal.WaitForScreen("Enter a Scrivlet? (Y/")) << terminal.Screen();
+  terminal.Text("y");
+  ASSERT_TRUE(terminal.WaitForScreen("Begin your 2 line Scrivlet")) << terminal.Screen();
+  terminal.Text("From the console");
+  terminal.Keys("Enter");
+  terminal.Text("and its second line");
+  terminal.Keys("Enter");
+  ASSERT_TRUE(terminal.WaitForScreen("save this Scrivlet?")) << terminal.Screen();
+  terminal.Text("y");
+  EXPECT_EQ(terminal.WaitForEnd(), 0);
+  // Told on the terminal once the door has given it back, below its last screen.
+  const std::string told = terminal.ScreenAndHistory();
+  EXPECT_NE(told.find("scrivlet: The board's web page www/board.html was not written"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(dir.Read("scriv.dat").find("From the console"), std::string::npos);
+  EXPECT_EQ(dir.Read("www/board.html"), "the old page");
 }
 
 struct BadPageCase {
