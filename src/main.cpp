@@ -14,6 +14,8 @@
 #include "host/line/host_line.h"
 #include "host/start/config_check.h"
 #include "host/start/host_setup.h"
+#include "host/start/page_command.h"
+#include "host/start/page_upkeep.h"
 #include "host/start/rlogin_options.h"
 #include "host/start/usage.h"
 #include "host/system/print.h"
@@ -80,6 +82,8 @@ int RunDoorProgram(const DoorRun& run) {
   }
 
   host::LinuxHost linuxHost(setup.localLogon);
+  host::KeepBoardPage(setup.boardPage,
+                      [&linuxHost](const std::string& text) { linuxHost.TellProblem(text); });
   pc::Machine machine(linuxHost);
   machine.dos.commandLine = run.words;
   machine.dos.readEnvironment = host::DoorEnvironment;
@@ -109,6 +113,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (host::AnswersInfoRequest(words)) return 0;
   if (host::AsksForCheck(words)) return host::RunCheck(words);
+  if (host::AsksForBoardPage(words)) return host::RunBoardPage(words);
   if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   if (!host::AsksForRlogin(words)) {
     if (const std::optional<int> refused = host::RefuseStrayOption(words)) return *refused;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "app/board_hooks.h"
 #include "app/post_file_tail.h"
 #include "app/prompts.h"
 #include "door/session.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr std::size_t kShownNameLength = 79;
 constexpr std::size_t kShownLineLength = 80;
 constexpr int kPostsPerPause = 3;
-constexpr char kRule = '\xCD';
 
 // A control byte in a stored line would reach every later caller; it is stored and shown as a
 // blank.
@@ -46,21 +46,23 @@ void WritePost(TextFile& file, const Post& post) {
 }
 
 void ShowHeader(const std::string& name) {
-  DoorWrite(std::string(6, kRule) + " ");
+  const PostHeader header = HeaderOf(name);
+  DoorWrite(header.ruleBefore);
   DoorSetColor(settings.labelColor, 0);
-  DoorWrite("From: ");
+  DoorWrite(header.label);
   DoorSetColor(settings.nameColor, 0);
-  DoorWrite(name + " ");
+  DoorWrite(header.name);
   DoorSetColor(settings.ruleColor, 0);
-  DoorWrite(std::string(std::max<std::ptrdiff_t>(0, 66 - std::ssize(name)), kRule));
+  DoorWrite(header.ruleAfter);
 }
 
-void ShowPost(const Post& post) {
+void ShowPost(const Post& stored) {
+  const Post post = ShownPost(stored);
   DoorSetColor(settings.ruleColor, 0);
-  ShowHeader(Shown(post.name, kShownNameLength));
+  ShowHeader(post.name);
   DoorSetColor(settings.textColor, 0);
-  DoorWriteLn(Shown(post.firstLine, kShownLineLength));
-  DoorWriteLn(Shown(post.secondLine, kShownLineLength));
+  DoorWriteLn(post.firstLine);
+  DoorWriteLn(post.secondLine);
 }
 
 void CountShownPost() {
@@ -112,6 +114,16 @@ void WriteKeptPosts(TextFile& file) {
 
 }  // namespace
 
+Post ShownPost(const Post& stored) {
+  return {Shown(stored.name, kShownNameLength), Shown(stored.firstLine, kShownLineLength),
+          Shown(stored.secondLine, kShownLineLength)};
+}
+
+PostHeader HeaderOf(const std::string& shownName) {
+  return {std::string(6, kBoardRule) + " ", "From: ", shownName + " ",
+          std::string(std::max<std::ptrdiff_t>(0, 66 - std::ssize(shownName)), kBoardRule)};
+}
+
 void ShowBoard() {
   postTable.postsSincePause = 0;
   postTable.newPostSlot = 1;
@@ -124,7 +136,7 @@ void ShowBoard() {
     return;
   }
   DoorSetColor(settings.ruleColor, 0);
-  DoorWriteLn(std::string(80, kRule));
+  DoorWriteLn(std::string(kBoardWidth, kBoardRule));
 }
 
 bool ReadStoredPosts(const std::function<void(const Post&)>& take) {
@@ -149,6 +161,7 @@ void AppendPost() {
        {&postTable.newPost.name, &postTable.newPost.firstLine, &postTable.newPost.secondLine})
     *line = WithoutControls(*line);
   TrimPostFile();
+  BoardChanged();
 }
 
 void TrimPostFile() {

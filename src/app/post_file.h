@@ -27,6 +27,23 @@ struct PostTable {
 
 extern PostTable postTable;
 
+// The board's rule glyph (0xCD), and the width of the rule that closes the board.
+inline constexpr char kBoardRule = '\xCD';
+inline constexpr int kBoardWidth = 80;
+
+// A stored post as the board shows it: the name cut to 79 bytes, the lines to 80, control bytes
+// as blanks.
+Post ShownPost(const Post& stored);
+// A post's header as the board writes it, one part a colour (rule, label, name, rule): 80
+// columns for a shown name of up to 65 bytes, past them for a longer one.
+struct PostHeader {
+  std::string ruleBefore;
+  std::string label;
+  std::string name;
+  std::string ruleAfter;
+};
+PostHeader HeaderOf(const std::string& shownName);
+
 // Shows every stored post with a pause after every third; nothing without a post file.
 void ShowBoard();
 // Gives each stored post to take, in file order, as the board reads them; false when the post
@@ -35,7 +52,8 @@ bool ReadStoredPosts(const std::function<void(const Post&)>& take);
 // False when the post file is there but a post cannot go into it (it does not open for reading
 // and writing): a save then ends the program with 105.
 bool PostFileTakesPosts();
-// Adds the caller's name and postTable.newPost to the post file and trims it.
+// Adds the caller's name and postTable.newPost to the post file and trims it; the board has
+// changed once it returns.
 void AppendPost();
 // Puts the newest posts of the file and the new post in the file's place, keeping maxPosts.
 void TrimPostFile();

@@ -39,21 +39,6 @@ const std::array<BoardType, 9> kBoardTypes = {{
     {"RLOGIN", ReadRloginLogon, {}},  // no drop file: the caller's line names the caller
 }};
 
-// Returns the board-type line; the other four lines go to the session record.
-std::string ReadConfigFile(const std::string& configName) {
-  TextFile file(configName, IoCheck::kTested);
-  file.OpenRead();
-  if (TakeIoResult() != 0) DoorFatal("ERROR: Unable to open file '" + configName + "'!");
-  const std::string boardType = file.ReadText();  // 1
-  session.dropFilePath = file.ReadText();         // 2
-  session.sysopName = file.ReadText();            // 3
-  session.bbsName = file.ReadText();              // 4
-  session.lockedBaud = file.ReadNumber();         // 5
-  file.Close();
-  if (TakeIoResult() != 0) DoorFatal("Error in configuration file '" + configName + "'!");
-  return boardType;
-}
-
 bool LocalLogonAsked() {
   return pc::ParamCount() >= 2 && UpperCase(pc::ParamStr(2)) == "/L";
 }
@@ -87,6 +72,20 @@ void ReadBoardDropFile(const std::string& boardType) {
 }  // namespace
 
 BoardTypeChoice boardTypeChosen;
+
+std::string ReadConfigFile(const std::string& configName) {
+  TextFile file(configName, IoCheck::kTested);
+  file.OpenRead();
+  if (TakeIoResult() != 0) DoorFatal("ERROR: Unable to open file '" + configName + "'!");
+  const std::string boardType = file.ReadText();  // 1
+  session.dropFilePath = file.ReadText();         // 2
+  session.sysopName = file.ReadText();            // 3
+  session.bbsName = file.ReadText();              // 4
+  session.lockedBaud = file.ReadNumber();         // 5
+  file.Close();
+  if (TakeIoResult() != 0) DoorFatal("Error in configuration file '" + configName + "'!");
+  return boardType;
+}
 
 void ReadDoorConfig() {
   if (pc::ParamCount() < 1) DoorFatal("ERROR: Config file name not specified on command line!");

@@ -12,6 +12,9 @@ struct BoardTypeChoice {
 };
 extern BoardTypeChoice boardTypeChosen;
 
+// Reads the five lines of the configuration file into the session record and gives back the
+// board-type line; a file that does not open or read ends the program with its message.
+std::string ReadConfigFile(const std::string& configName);
 // Reads the configuration file into the session record, then runs the local logon or the
 // board's drop-file reader; every failure ends the program with its message.
 void ReadDoorConfig();

@@ -13,11 +13,11 @@ bool RemoteSession() {
   return session.baudRate != 0;
 }
 
-uint8_t Attribute(int16_t fore, int16_t back) {
+}  // namespace
+
+uint8_t ColorAttribute(int16_t fore, int16_t back) {
   return static_cast<uint8_t>(back * 16 + fore);
 }
-
-}  // namespace
 
 void LocalWrite(const std::string& text) {
   AnsiPutText(text);
@@ -58,13 +58,13 @@ std::string AnsiColorSequence(uint8_t attr) {
 
 // Through the emulator, as the caller's terminal takes the same sequence.
 void LocalSetColor(int16_t fore, int16_t back) {
-  LocalWrite(AnsiColorSequence(Attribute(fore, back)));
+  LocalWrite(AnsiColorSequence(ColorAttribute(fore, back)));
 }
 
 void DoorSetColor(int16_t fore, int16_t back) {
   if (!session.ansiEnabled) return;
   LocalSetColor(fore, back);
-  if (RemoteSession()) ComSendString(AnsiColorSequence(Attribute(fore, back)));
+  if (RemoteSession()) ComSendString(AnsiColorSequence(ColorAttribute(fore, back)));
 }
 
 int16_t DoorForeColor() {

@@ -7,6 +7,8 @@
 void DoorWrite(const std::string& text);
 void DoorWriteLn(const std::string& text);
 void DoorSetColor(int16_t fore, int16_t back);
+// The PC's text attribute that DoorSetColor makes of a pair, unchecked as it takes them.
+uint8_t ColorAttribute(int16_t fore, int16_t back);
 int16_t DoorForeColor();
 int16_t DoorBackColor();
 void DoorClearScreen();

@@ -272,6 +272,15 @@ void LinuxHost::TellSysop(const std::string& text) {
   }
 }
 
+void LinuxHost::TellProblem(const std::string& text) {
+  if (SysopSeesScreen()) terminal_.HoldNotice(text);
+  if (StandardErrorIsCallers()) return;
+  if (SysopSeesScreen() && isatty(STDERR_FILENO))
+    problemsAfterScreen_.push_back(text);
+  else
+    PrintProblem(text);
+}
+
 void LinuxHost::TellEndOfSession(const std::string& report) {
   if (SysopSeesScreen() || StandardErrorIsCallers()) return;
   PrintError(report + "\n");
@@ -295,6 +304,8 @@ void LinuxHost::Finish(int exitCode, const std::string& endReason) {
   if (!machine_ || !SysopSeesScreen()) return;
   Draw(true);
   terminal_.Stop(machine_->screen);
+  for (const std::string& problem : problemsAfterScreen_)
+    PrintProblem(problem);
 }
 
 }  // namespace host

@@ -47,6 +47,10 @@ class LinuxHost : public pc::Host {
   // What ended the program as only the host knows it (a signal, a hang-up, a lost line), or "";
   // looks at the lines for a hang-up that nobody read.
   std::string FindEndCause();
+  // A fault the door goes on past: held on the sysop's screen until a key, and on standard error
+  // unless that is the caller's line (after the screen is given back when it is the terminal
+  // the screen is drawn on).
+  void TellProblem(const std::string& text);
   // The end of the session, for a sysop who saw no screen: on standard error unless that is
   // the caller's line.
   void TellEndOfSession(const std::string& report);
@@ -88,6 +92,7 @@ class LinuxHost : public pc::Host {
   TerminalOwner owner_;
   bool terminalGone_ = false;
   std::string endCause_;
+  std::vector<std::string> problemsAfterScreen_;
   int64_t drawnAtMs_ = -kDrawIntervalMs;
 };
 

@@ -12,11 +12,11 @@
 #include "host/line/line_check.h"
 #include "host/line/line_handover.h"
 #include "host/start/board_check.h"
+#include "host/start/file_reading_host.h"
 #include "host/start/host_setup.h"
 #include "host/start/rlogin_options.h"
 #include "host/system/file_content.h"
 #include "host/system/print.h"
-#include "host/system/wall_clock.h"
 #include "pc/machine.h"
 #include "start/config.h"
 #include "start/startup.h"
@@ -26,23 +26,6 @@ namespace host {
 namespace {
 
 constexpr int kWouldEnd = 1;
-
-// Keeps the sysop's lines; the door never waits here, as no line or screen is opened.
-class CheckHost : public pc::Host {
- public:
-  int64_t NowMs() override { return clock_.NowMs(); }
-  void Idle(int64_t /*untilMs*/) override {}
-  void Pause(int /*milliseconds*/) override {}
-  bool RunProgram(const std::string& /*path*/, const std::string& /*arguments*/) override {
-    return false;
-  }
-  void SysopMessage(const std::string& message) override { messages.push_back(message); }
-
-  std::vector<std::string> messages;
-
- private:
-  WallClock clock_;
-};
 
 // For board type RLOGIN: the caller a run would take from the handshake, as the server's
 // settings make every caller; the handshake's own fields are the caller's to send.
@@ -74,7 +57,7 @@ struct RunReading {
   std::optional<int> endCode;  // of the run that the files end
 };
 
-RunReading ReadAsARunWould(const std::string& configName, CheckHost& checkHost,
+RunReading ReadAsARunWould(const std::string& configName, FileReadingHost& checkHost,
                            pc::SerialLine* com1) {
   pc::Machine machine(checkHost);
   machine.ConnectCom(1, com1);
@@ -328,7 +311,7 @@ int RunCheck(const std::vector<std::string>& words) {
   const std::string& config = rlogin.configPath;
   const bool rloginBoard = NamesRloginBoard(config);
   const HostSetup setup = ReadHostSetup({config});
-  CheckHost checkHost;
+  FileReadingHost checkHost;
   HandshakeStandIn standIn(rlogin.settings);
   const RunReading reading = ReadAsARunWould(config, checkHost, rloginBoard ? &standIn : nullptr);
   std::string out = "Configuration: " + config + "\n";
@@ -350,6 +333,8 @@ int RunCheck(const std::vector<std::string>& words) {
     out += SetupErrorLine(setup);
   }
   if (reading.board) WriteBoardFiles(*reading.board, out);
+  if (!setup.boardPage.empty())
+    out += "Web page: " + setup.boardPage + ", rewritten after every saved post\n";
   const std::optional<int> endCode = RunEndCode(setup, reading, lineUsable);
   const bool postEndsIt = reading.board && !reading.board->takesPosts;
   if (endCode)

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "door/text_file.h"
+#include "host/start/page_upkeep.h"
 #include "host/sysop/terminal_type.h"
 
 extern char** environ;
@@ -23,32 +24,25 @@ bool IsLocalLogon(const std::vector<std::string>& words) {
 
 HostSetup ReadHostSetup(const std::vector<std::string>& words) {
   HostSetup setup;
+  // Each setting in turn; the first that is not understood is the sysop's to mend.
+  const auto refused = [&setup](const std::string& error) {
+    setup.error = error;
+    setup.exitCode = kConfigurationError;
+    return setup;
+  };
   const CharsetSettingResult charset = ParseCharsetSetting(std::getenv(kCharsetVariable));
-  if (!charset.setting) {
-    setup.error = charset.error;
-    setup.exitCode = kConfigurationError;
-    return setup;
-  }
+  if (!charset.setting) return refused(charset.error);
   setup.trace = ReadTraceSetting();
-  if (!setup.trace.error.empty()) {
-    setup.error = setup.trace.error;
-    setup.exitCode = kConfigurationError;
-    return setup;
-  }
+  if (!setup.trace.error.empty()) return refused(setup.trace.error);
   const TerminalSettingResult terminal = ParseTerminalSetting(std::getenv(kTerminalVariable));
-  if (!terminal.understood) {
-    setup.error = terminal.error;
-    setup.exitCode = kConfigurationError;
-    return setup;
-  }
+  if (!terminal.understood) return refused(terminal.error);
+  const PageSetting page = ReadPageSetting();
+  if (!page.error.empty()) return refused(page.error);
+  setup.boardPage = page.path;
   for (int number = 1; number <= 4; ++number) {
     const std::string variable = LineVariable(number);
     LineFormResult result = ParseLineForm(variable, std::getenv(variable.c_str()));
-    if (!result.form) {
-      setup.error = result.error;
-      setup.exitCode = kConfigurationError;
-      return setup;
-    }
+    if (!result.form) return refused(result.error);
     setup.lines[number - 1] = *result.form;
     setup.lines[number - 1].charset = *charset.setting;
     setup.lines[number - 1].terminal = terminal.profile;
@@ -58,10 +52,9 @@ HostSetup ReadHostSetup(const std::vector<std::string>& words) {
   if (words.size() >= 2) setup.comIrq = TextToNumber(words[1]);
   if (!setup.localLogon) return setup;
   if (!(isatty(STDIN_FILENO) && isatty(STDOUT_FILENO)))
-    setup.error = "A local logon (/L) needs a terminal on standard input and output.";
-  else if (const std::string problem = TerminalDrawingProblem(); !problem.empty())
-    setup.error = "/L needs a terminal to draw on: " + problem;
-  if (!setup.error.empty()) setup.exitCode = kConfigurationError;
+    return refused("A local logon (/L) needs a terminal on standard input and output.");
+  if (const std::string problem = TerminalDrawingProblem(); !problem.empty())
+    return refused("/L needs a terminal to draw on: " + problem);
   return setup;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the command line and the environment say before the door starts: the four COM lines,
-// a local logon, and the environment the door sees.
+// a local logon, the trace, the board's web page, and the environment the door sees.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -19,6 +19,7 @@ struct HostSetup {
   // The interrupt word of the command line: the line the caller's card is set to, 0 standard.
   int32_t comIrq = 0;
   TraceSetting trace;
+  std::string boardPage;  // SCRIVLET_HTML, or empty
   // Set when the program must not start; the message is for standard error.
   std::string error;
   int exitCode = 0;
