@@ -7,7 +7,8 @@
 //
 // That process is the door's grandchild (its parent ends at once and is reaped), in a session of
 // its own, with every signal blocked and no descriptor but the one it frees, so nothing of the
-// caller's line or the consoles stays open in it.
+// caller's line or the consoles stays open in it. It closes that one once its parent has ended,
+// after the door let its own copy go: its close is the last, the one that frees.
 namespace pc {
 
 // Takes the descriptor over and has it closed in the background (here, when no process starts).

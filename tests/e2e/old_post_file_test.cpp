@@ -130,13 +130,14 @@ class CloseGate {
   struct Held {
     pid_t process;
     std::multiset<FileId> files;  // what it holds open as it closes the old file
+    bool heldElsewhere;           // by the door or by the closer's parent as well
   };
   // The held close, once there is one; nothing when no process with the filter is left.
   std::optional<Held> WaitForHeldClose() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return held_ || noneLeft_; });
     if (!held_) return std::nullopt;
-    return Held{held_->process, held_->files};
+    return Held{held_->process, held_->files, held_->elsewhere};
   }
   // Lets the held close through.
   void Open() {
@@ -155,6 +156,7 @@ class CloseGate {
     std::uint64_t id;
     pid_t process;
     std::multiset<FileId> files;
+    bool elsewhere;
     bool let = false;
   };
 
@@ -184,11 +186,18 @@ class CloseGate {
     std::lock_guard lock(mutex_);
     if (!held_ && process != door_ && FileOf(fd) == oldFile_ &&
         ioctl(listener_, SECCOMP_IOCTL_NOTIF_ID_VALID, &call.id) == 0) {
-      held_ = HeldClose{call.id, process, OpenFiles(process)};
+      held_ = HeldClose{call.id, process, OpenFiles(process), HeldElsewhere(process)};
       changed_.notify_all();
       return;
     }
     Continue(call.id);
+  }
+
+  // Whether a close by this process would not be the old file's last.
+  bool HeldElsewhere(pid_t closer) const {
+    const pid_t parent = StatusField(closer, "PPid");
+    return OpenFiles(door_).contains(oldFile_) ||
+           (parent != door_ && OpenFiles(parent).contains(oldFile_));
   }
 
   void Continue(std::uint64_t id) {
@@ -241,12 +250,13 @@ TEST_F(OldPostFile, IsFreedByAProcessOfItsOwnThatHoldsNothingOfTheCallersLine) {
   const std::optional<CloseGate::Held> held = gate.WaitForHeldClose();
   ASSERT_TRUE(held) << "the old file was freed by the door itself";
   // While the old file's last close waits: the door has ended, the post is on the disk under
-  // the file's name, the caller's line is closed, and the process that frees the file holds it
-  // alone and is nothing the door must reap.
+  // the file's name, the caller's line is closed, and the process that frees the file holds
+  // nothing else, is the file's last holder and is nothing the door must reap.
   EXPECT_EQ(door->Wait(kStepMs), 0) << Errors();
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNewPost);
   EXPECT_TRUE(ClosedByTheFarSide(caller, kStepMs));
   EXPECT_EQ(held->files, std::multiset<FileId>{*oldFile});
+  EXPECT_FALSE(held->heldElsewhere) << "the close held is not the old file's last";
   EXPECT_NE(StatusField(held->process, "PPid"), door->pid());
   gate.Open();
   gate.WaitUntilNoneLeft();

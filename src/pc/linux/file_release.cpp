@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -28,19 +29,34 @@ void CloseAllBut(int kept) {
     if (static_cast<int>(fd) != kept) close(static_cast<int>(fd));
 }
 
+// Until the parent has ended: the door has let the file go before it, so the closer's reference
+// is the file's last one then.
+void WaitForTheEndOf(pid_t parent) {
+  sigset_t ended;
+  sigemptyset(&ended);
+  sigaddset(&ended, SIGUSR1);  // blocked, as every signal is here
+  prctl(PR_SET_PDEATHSIG, SIGUSR1);
+  if (getppid() != parent) return;  // ended before the signal was asked for
+  while (sigwaitinfo(&ended, nullptr) < 0 && errno == EINTR) {
+  }
+}
+
 // The grandchild: only what is safe after a fork of a process that may have threads.
-[[noreturn]] void CloseAlone(int fd) {
+[[noreturn]] void CloseAlone(int fd, pid_t parent) {
   setsid();  // apart from the caller's terminal and the door's process group
   CloseAllBut(fd);
+  WaitForTheEndOf(parent);
   close(fd);
   _exit(0);
 }
 
-// The child: starts the grandchild, reports its number and ends once the door has a pidfd of
-// it. Until this process ends the grandchild is not reaped, so its number cannot name another.
+// The child: starts the grandchild, reports its number and ends once the door has let the file
+// go and has a pidfd of the grandchild. Until this process ends the grandchild is not reaped, so
+// its number cannot name another.
 [[noreturn]] void StartCloser(int fd, int report) {
+  const pid_t self = getpid();
   const pid_t closer = fork();
-  if (closer == 0) CloseAlone(fd);
+  if (closer == 0) CloseAlone(fd, self);
   if (closer > 0 && write(report, &closer, sizeof closer) == sizeof closer) {
     char ignored;
     while (read(report, &ignored, 1) < 0 && errno == EINTR) {
@@ -78,18 +94,20 @@ pid_t ForkWithSignalsBlocked() {
 
 void CloseInBackground(int fd) {
   int channel[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) == 0) {
-    const pid_t child = ForkWithSignalsBlocked();
-    if (child == 0) {
-      close(channel[0]);
-      StartCloser(fd, channel[1]);
-    }
-    close(channel[1]);
-    if (child > 0) WatchCloser(channel[0]);
-    close(channel[0]);  // the child's sign to end
-    if (child > 0) Reap(child);
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
+    close(fd);
+    return;
   }
-  close(fd);  // the last reference only where no grandchild took one
+  const pid_t child = ForkWithSignalsBlocked();
+  if (child == 0) {
+    close(channel[0]);
+    StartCloser(fd, channel[1]);
+  }
+  close(channel[1]);
+  if (child > 0) WatchCloser(channel[0]);
+  close(fd);          // before the child ends: the last reference only where no closer started
+  close(channel[0]);  // the child's sign to end
+  if (child > 0) Reap(child);
 }
 
 void WaitForBackgroundCloses() {
