@@ -3,15 +3,20 @@
 // on the same file, written the same way: how a file was written decides how the kernel holds it
 // in memory, and so how fast it is read and freed.
 //
-// The trim leaves the freeing of the old file to a thread of its own (pc/file_release.h), so the
-// caller's wait is timed alone and once more with that freeing.
+// The trim leaves the freeing of the old file to a process of its own (pc/file_release.h). The
+// caller's wait is timed in this process; the door's end, in a child that trims and ends as a door
+// does after a post, timed to its end and once more to the end of the process that frees the old
+// file. This process takes in the processes its children leave (a child subreaper), so that it
+// can wait for that one.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,32 +82,66 @@ double PeakResidentKb() {
   return static_cast<double>(usage.ru_maxrss);
 }
 
-void TrimRuns(benchmark::State& state, bool untilOldFileFreed) {
+// How far a run of the trim is timed.
+enum class TrimEnd {
+  kCallersWait,   // the trim's return, in this process
+  kDoorsEnd,      // the end of a child that trims and ends
+  kOldFileFreed,  // and the end of the process that frees the old file
+};
+
+// Every process this one has taken in or started, ended.
+void ReapAll() {
+  while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {
+  }
+}
+
+// The trim in a child that ends right after it, as a door ends after a post.
+void TrimInAChild(TrimEnd end) {
+  const pid_t child = fork();
+  if (child == 0) {
+    AppendPost();
+    _exit(0);
+  }
+  if (end == TrimEnd::kOldFileFreed)
+    ReapAll();
+  else
+    waitpid(child, nullptr, 0);
+}
+
+void TrimRuns(benchmark::State& state, TrimEnd end) {
+  prctl(PR_SET_CHILD_SUBREAPER, 1);
   BoardBench bench(static_cast<int>(state.range(0)));
   postTable.newPostSlot = 1;  // the board was shown from the file
   for (auto _ : state) {
     state.PauseTiming();
     // The old file of the run before is freed first: no run pays for the one before it.
     pc::WaitForBackgroundCloses();
+    ReapAll();
     bench.WritePosts();
     postTable.newPost = {"", "new", "post"};
     state.ResumeTiming();
-    AppendPost();
-    if (untilOldFileFreed) pc::WaitForBackgroundCloses();
+    if (end == TrimEnd::kCallersWait)
+      AppendPost();
+    else
+      TrimInAChild(end);
   }
   state.counters["file_bytes"] = static_cast<double>(bench.fileBytes());
   state.counters["peak_rss_kb"] = PeakResidentKb();
 }
 
-// What the caller waits for.
+// What the caller waits for until the line is closed.
 void BM_TrimPostFile(benchmark::State& state) {
-  TrimRuns(state, false);
+  TrimRuns(state, TrimEnd::kCallersWait);
 }
 
-// What the door's process spends in all: a door ends right after the post, and its end waits
-// for the kernel to free the old file.
+// What a board waits for: it shows its next screen once the door's process has ended.
+void BM_TrimPostFileUntilTheProcessEnds(benchmark::State& state) {
+  TrimRuns(state, TrimEnd::kDoorsEnd);
+}
+
+// What the machine spends in all, the freeing of the old file with it.
 void BM_TrimPostFileUntilOldFileFreed(benchmark::State& state) {
-  TrimRuns(state, true);
+  TrimRuns(state, TrimEnd::kOldFileFreed);
 }
 
 // `wc -l scriv.dat`, its output thrown away; false when it did not run to a good end.
@@ -150,6 +189,11 @@ void BM_ShowBoard(benchmark::State& state) {
 BENCHMARK(BM_TrimPostFile)->Arg(100)->Arg(100000)->Unit(benchmark::kMillisecond);
 // The file of the run-all figure, and its floor.
 BENCHMARK(BM_TrimPostFile)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimPostFileUntilTheProcessEnds)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrimPostFileUntilTheProcessEnds)
+    ->Arg(1000000)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrimPostFileUntilOldFileFreed)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrimPostFileUntilOldFileFreed)
     ->Arg(1000000)

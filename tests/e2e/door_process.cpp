@@ -67,6 +67,7 @@ bool TakeLimitsAndUser(const DoorOptions& options) {
   UseAs(options.standardOutput, STDOUT_FILENO);
   UseAs(options.standardError, STDERR_FILENO);
   if (options.controllingTerminal) ioctl(STDIN_FILENO, TIOCSCTTY, 0);
+  if (options.lastStep) options.lastStep();
   for (int fd = options.passOn >= 0 ? 4 : 3; fd < 1024; ++fd)
     close(fd);
   if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);

@@ -61,6 +61,9 @@ struct DoorOptions {
   // Standard input, a terminal, becomes the door's controlling terminal: its hang-up sends
   // SIGHUP.
   bool controllingTerminal = false;
+  // Runs in the door's process once its standard descriptors are set, before the others are
+  // closed and the door is started.
+  std::function<void()> lastStep;
 };
 
 // The door on the board's files in dir, with its caller on a listen: line (telnet or not).
