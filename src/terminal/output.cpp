@@ -63,8 +63,10 @@ void LocalSetColor(int16_t fore, int16_t back) {
 
 void DoorSetColor(int16_t fore, int16_t back) {
   if (!session.ansiEnabled) return;
-  LocalSetColor(fore, back);
-  if (RemoteSession()) ComSendString(AnsiColorSequence(Attribute(fore, back)));
+  // The one text for both sides: LocalSetColor's own, built once.
+  const std::string sequence = AnsiColorSequence(Attribute(fore, back));
+  LocalWrite(sequence);
+  if (RemoteSession()) ComSendString(sequence);
 }
 
 int16_t DoorForeColor() {
