@@ -143,6 +143,13 @@ void Machine::TakeInterrupts() {
   }
 }
 
+void Machine::IdleAfterAStreak() {
+  // An interrupt routine does not wait; the streak it counts ends when it returns.
+  if (cpu.inInterrupt) return;
+  pollStreak_ = 0;
+  WaitIdle();
+}
+
 void Machine::WaitIdle() {
   // A key that was waiting before this pass is one the door is not reading now (it polls other
   // things, as the wait for an answer to the position request does): time passes for it all

@@ -68,13 +68,14 @@ class Machine {
   // A polled status register was read. After kIdleStreak such reads in a row the door is taken
   // for idle and the PC waits (WaitIdle: up to kUntickedIdleMs). Inline: the driver polls two
   // registers for every byte it sends.
-  void NotePollAndIdleAfterAStreak() {
-    // An interrupt routine does not wait; the streak it counts ends when it returns.
-    if (++pollStreak_ < kIdleStreak || cpu.inInterrupt) return;
-    pollStreak_ = 0;
-    WaitIdle();
-  }
+  void NotePollAndIdleAfterAStreak() { NoteRead(true); }
   void NoteProgress() { pollStreak_ = 0; }
+  // A port was read: a polled register's read adds to the streak, any other ends it.
+  void NoteRead(bool polled) {
+    pollStreak_ = polled ? pollStreak_ + 1 : 0;
+    if (pollStreak_ >= kIdleStreak) [[unlikely]]
+      IdleAfterAStreak();
+  }
   // The door took a byte from its ring: more may wait there, so the next idle pass must not
   // sleep.
   void NoteInputTaken() {
@@ -123,6 +124,7 @@ class Machine {
   void ScheduleNextLook();
   void LookAtNextCall();
   void TakeInterrupts();
+  void IdleAfterAStreak();
   void WaitIdle();
 
   std::array<std::unique_ptr<Uart16550>, 4> uarts_;
@@ -149,23 +151,45 @@ class Machine {
 
 // Inline, as the bus is: the driver makes several of these calls for every byte it sends.
 
-inline uint8_t PortIn(uint16_t port) {
+// One port call's bookkeeping around the bus's access: the hardware runs before it (and after a
+// write, which may raise a line), and a read of a polled register counts toward the idle streak.
+namespace port_call {
+template <class Read>
+inline uint8_t In(Read read) {
   Machine& machine = Machine::Current();
   machine.RunHardwareBetweenCalls();
-  const PortBus::Reading reading = machine.ports.In(port);
-  if (reading.polled)
-    machine.NotePollAndIdleAfterAStreak();
-  else
-    machine.NoteProgress();
+  const PortBus::Reading reading = read(machine.ports);
+  machine.NoteRead(reading.polled);
   return reading.value;
+}
+template <class Write>
+inline void Out(Write write) {
+  Machine& machine = Machine::Current();
+  machine.RunHardwareBetweenCalls();
+  write(machine.ports);
+  machine.NoteProgress();
+  machine.RunHardwareBetweenCalls();
+}
+}  // namespace port_call
+
+inline uint8_t PortIn(uint16_t port) {
+  return port_call::In([port](PortBus& bus) { return bus.In(port); });
 }
 
 inline void PortOut(uint16_t port, uint8_t value) {
-  Machine& machine = Machine::Current();
-  machine.RunHardwareBetweenCalls();
-  machine.ports.Out(port, value);
-  machine.NoteProgress();
-  machine.RunHardwareBetweenCalls();
+  port_call::Out([port, value](PortBus& bus) { bus.Out(port, value); });
+}
+
+// The same calls for the register at base + kOffset of a Device, where the caller knows the
+// register at compile time (a driver's register offsets): the bus reaches its work inline.
+template <class Device, uint16_t kOffset>
+inline uint8_t PortIn(uint16_t base) {
+  return port_call::In([base](PortBus& bus) { return bus.InAt<Device, kOffset>(base); });
+}
+
+template <class Device, uint16_t kOffset>
+inline void PortOut(uint16_t base, uint8_t value) {
+  port_call::Out([base, value](PortBus& bus) { bus.OutAt<Device, kOffset>(base, value); });
 }
 
 inline void DisableInterrupts() {

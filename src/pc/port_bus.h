@@ -57,6 +57,30 @@ class PortBus {
     route.write(route.device, route.offset, value);
   }
 
+  // The register at base + kOffset of a device of type Device, named at compile time (the
+  // driver's registers are offsets it knows): where the address leads to that device's own
+  // register, its work is reached inline; a log or another device there takes the way above.
+  template <class Device, uint16_t kOffset>
+  Reading InAt(uint16_t base) {
+    const uint16_t port = base + kOffset;
+    if (port >= kAddresses) [[unlikely]]
+      return In(port);
+    const Route& route = routes_[port];
+    if (route.read != &Device::template ReadAt<kOffset>) [[unlikely]]
+      return In(port);
+    return {static_cast<Device*>(route.device)->ReadRegister(kOffset), route.polled};
+  }
+  template <class Device, uint16_t kOffset>
+  void OutAt(uint16_t base, uint8_t value) {
+    const uint16_t port = base + kOffset;
+    if (port >= kAddresses) [[unlikely]]
+      return Out(port, value);
+    const Route& route = routes_[port];
+    if (route.write != &Device::template WriteAt<kOffset>) [[unlikely]]
+      return Out(port, value);
+    static_cast<Device*>(route.device)->WriteRegister(kOffset, value);
+  }
+
   // From here on every access goes through the log's device, which notes it and passes it on.
   void StartLog();
   std::vector<PortAccess> TakeLog();

@@ -40,49 +40,12 @@ uint8_t Uart16550::InterruptId() const {
   return fifoBits | kIirNonePending;
 }
 
-// Read and Write only dispatch, or answer from what the chip holds: each register's work is a
-// function of its own, reached by a jump, so the registers the driver polls cost no frame.
-// The bus reaches each register through a copy of these made for its offset alone.
 uint8_t Uart16550::Read(uint16_t offset) {
   return ReadRegister(offset);
 }
 
 void Uart16550::Write(uint16_t offset, uint8_t value) {
   WriteRegister(offset, value);
-}
-
-uint8_t Uart16550::ReadRegister(uint16_t offset) {
-  switch (offset) {
-    case kData:
-      return ReadData();
-    case kInterruptEnable:
-      return DivisorLatchOpen() ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
-    case kInterruptId:
-      return InterruptId();
-    case kLineControl:
-      return lcr_;
-    case kModemControl:
-      return mcr_;
-    case kLineStatus:
-      if (!line_ || line_->takesNextByte()) return ReceiverStatus() | kLsrThrEmpty | kLsrIdle;
-      return AskLineStatus();
-    case kModemStatus:
-      if (modemStatusKept_ && modemStatusAtChange_ == line_->modemLineChanges())
-        return modemStatus_;
-      return AskModemStatus();
-    default:
-      return scratch_;
-  }
-}
-
-template <uint16_t kOffset>
-uint8_t Uart16550::ReadAt(PortDevice* device, uint16_t) {
-  return static_cast<Uart16550*>(device)->ReadRegister(kOffset);
-}
-
-template <uint16_t kOffset>
-void Uart16550::WriteAt(PortDevice* device, uint16_t, uint8_t value) {
-  static_cast<Uart16550*>(device)->WriteRegister(kOffset, value);
 }
 
 PortDevice::Reader Uart16550::ReaderAt(uint16_t offset) {
@@ -121,28 +84,6 @@ uint8_t Uart16550::AskModemStatus() {
   modemStatusAtChange_ = line_->modemLineChanges();
   modemStatusKept_ = line_->tellsModemLineChanges();
   return status;
-}
-
-void Uart16550::WriteRegister(uint16_t offset, uint8_t value) {
-  switch (offset) {
-    case kData:
-      // Most writes: a byte for the line, reached straight from here.
-      if (!DivisorLatchOpen() && line_) return line_->Transmit(value);
-      return WriteData(value);
-    case kInterruptEnable:
-      return WriteInterruptEnable(value);
-    case kInterruptId:
-      return WriteFifoControl(value);
-    case kLineControl:
-      return WriteLineControl(value);
-    case kModemControl:
-      // The driver writes the register for every byte it sends: the same bits move no pin, open
-      // no line and leave the interrupt line as it was.
-      if (ModemControlUnchanged(value)) return;
-      return WriteModemControl(value);
-    default:
-      scratch_ = value;
-  }
 }
 
 void Uart16550::WriteData(uint8_t value) {

@@ -41,15 +41,67 @@ class Uart16550 : public PortDevice {
   int receiveCount() const { return static_cast<int>(rx_.size()); }
   bool irqRaised() const { return irqRaised_; }
 
+  // Each register's reader and writer as the bus holds them; a call that names the register at
+  // compile time reaches its work inline (PortBus::InAt, OutAt).
+  template <uint16_t kOffset>
+  static uint8_t ReadAt(PortDevice* device, uint16_t) {
+    return static_cast<Uart16550*>(device)->ReadRegister(kOffset);
+  }
+  template <uint16_t kOffset>
+  static void WriteAt(PortDevice* device, uint16_t, uint8_t value) {
+    static_cast<Uart16550*>(device)->WriteRegister(kOffset, value);
+  }
+  // The registers' dispatch: only a jump, or an answer from what the chip holds. Inline, so
+  // that an offset known to the compiler leaves only its own register's work.
+  uint8_t ReadRegister(uint16_t offset) {
+    using namespace uart_reg;
+    switch (offset) {
+      case kData:
+        return ReadData();
+      case kInterruptEnable:
+        return DivisorLatchOpen() ? static_cast<uint8_t>(divisor_ >> 8) : ier_;
+      case kInterruptId:
+        return InterruptId();
+      case kLineControl:
+        return lcr_;
+      case kModemControl:
+        return mcr_;
+      case kLineStatus:
+        if (!line_ || line_->takesNextByte())
+          return ReceiverStatus() | uart_bit::kLsrThrEmpty | uart_bit::kLsrIdle;
+        return AskLineStatus();
+      case kModemStatus:
+        if (modemStatusKept_ && modemStatusAtChange_ == line_->modemLineChanges())
+          return modemStatus_;
+        return AskModemStatus();
+      default:
+        return scratch_;
+    }
+  }
+  void WriteRegister(uint16_t offset, uint8_t value) {
+    using namespace uart_reg;
+    switch (offset) {
+      case kData:
+        // Most writes: a byte for the line, reached straight from here.
+        if (!DivisorLatchOpen() && line_) return line_->Transmit(value);
+        return WriteData(value);
+      case kInterruptEnable:
+        return WriteInterruptEnable(value);
+      case kInterruptId:
+        return WriteFifoControl(value);
+      case kLineControl:
+        return WriteLineControl(value);
+      case kModemControl:
+        // The driver writes the register for every byte it sends: the same bits move no pin,
+        // open no line and leave the interrupt line as it was.
+        if (ModemControlUnchanged(value)) return;
+        return WriteModemControl(value);
+      default:
+        scratch_ = value;
+    }
+  }
+
  private:
-  // The registers' dispatch; inline in uart.cpp, where each register's reader and writer is
-  // made from it.
-  inline uint8_t ReadRegister(uint16_t offset);
-  inline void WriteRegister(uint16_t offset, uint8_t value);
-  template <uint16_t kOffset>
-  static uint8_t ReadAt(PortDevice* device, uint16_t);
-  template <uint16_t kOffset>
-  static void WriteAt(PortDevice* device, uint16_t, uint8_t value);
   bool DivisorLatchOpen() const { return lcr_ & uart_bit::kLcrDivisorLatch; }
   int Capacity() const { return fifoEnabled() ? kFifoSize : 1; }
   int TriggerLevel() const;
@@ -64,7 +116,7 @@ class Uart16550 : public PortDevice {
   uint8_t PendingSources() const;
   uint8_t EnabledSources() const;
   uint8_t ActiveSources() const { return PendingSources() & EnabledSources(); }
-  uint8_t InterruptId() const;
+  [[gnu::noinline]] uint8_t InterruptId() const;
   void UpdateIrq();
   // Out of line, so that the dispatch reaches them by a jump and needs no frame of its own.
   [[gnu::noinline]] uint8_t ReadData();
@@ -72,14 +124,15 @@ class Uart16550 : public PortDevice {
   // The line's answers, when what the chip holds may not be current.
   [[gnu::noinline]] uint8_t AskLineStatus();
   [[gnu::noinline]] uint8_t AskModemStatus();
-  void WriteData(uint8_t value);  // the divisor's low byte, or a byte with no line to take it
-  void WriteInterruptEnable(uint8_t value);
-  void WriteFifoControl(uint8_t value);
+  // the divisor's low byte, or a byte with no line to take it
+  [[gnu::noinline]] void WriteData(uint8_t value);
+  [[gnu::noinline]] void WriteInterruptEnable(uint8_t value);
+  [[gnu::noinline]] void WriteFifoControl(uint8_t value);
   bool ModemControlUnchanged(uint8_t value) const {
     return (value & 0x1F) == mcr_ && (lineOpened_ || !(mcr_ & uart_bit::kMcrDtr));
   }
   [[gnu::noinline]] void WriteModemControl(uint8_t value);
-  void WriteLineControl(uint8_t value);
+  [[gnu::noinline]] void WriteLineControl(uint8_t value);
 
   std::function<void(bool)> irqChanged_;
   bool irqRaised_ = false;

@@ -31,11 +31,15 @@ struct StandardPort {
 constexpr StandardPort kStandardPorts[4] = {
     {0x3F8, 0x0C, 0x10}, {0x2F8, 0x0B, 0x08}, {0x3E8, 0x0C, 0x10}, {0x2E8, 0x0B, 0x08}};
 
-uint8_t UartIn(uint16_t reg) {
-  return pc::PortIn(com.basePort + reg);
+// The registers are offsets known here: the PC reaches each register's work directly. A byte's
+// calls take the base once (it changes only at ComOpen).
+template <uint16_t kRegister>
+uint8_t UartIn(uint16_t base = com.basePort) {
+  return pc::PortIn<pc::Uart16550, kRegister>(base);
 }
-void UartOut(uint16_t reg, uint8_t value) {
-  pc::PortOut(com.basePort + reg, value);
+template <uint16_t kRegister>
+void UartOut(uint8_t value, uint16_t base = com.basePort) {
+  pc::PortOut<pc::Uart16550, kRegister>(base, value);
 }
 
 uint16_t NextRingIndex(uint16_t index) {
@@ -62,17 +66,17 @@ class TickBudget {
   int remaining_ = pc::kSendBudgetTicks;
 };
 
-bool ClearToSend() {
-  return !com.ctsFlowControl || (UartIn(kModemStatus) & kMsrCts);
+bool ClearToSend(uint16_t base = com.basePort) {
+  return !com.ctsFlowControl || (UartIn<kModemStatus>(base) & kMsrCts);
 }
 
-bool HeldByXoff() {
+bool HeldByXoff(uint16_t base = com.basePort) {
   return com.xonXoffFlowControl && !com.xoffIgnored && com.xoffReceived &&
-         (UartIn(kModemStatus) & kMsrDcd);
+         (UartIn<kModemStatus>(base) & kMsrDcd);
 }
 
-bool TransmitterEmpty() {
-  return UartIn(kLineStatus) & kLsrThrEmpty;
+bool TransmitterEmpty(uint16_t base = com.basePort) {
+  return UartIn<kLineStatus>(base) & kLsrThrEmpty;
 }
 
 // The waits for CTS, XON and the transmitter on one budget; false when the byte is dropped.
@@ -111,7 +115,7 @@ void ComSetFifo(int16_t level) {
       value = 0xC1;
       break;
   }
-  UartOut(kInterruptId, value);
+  UartOut<kInterruptId>(value);
 }
 
 void ComOpen(int16_t port, const ComOptions& options) {
@@ -133,15 +137,15 @@ void ComOpen(int16_t port, const ComOptions& options) {
     com.vector = static_cast<uint16_t>(0x68 + irq);
     com.irqMask = static_cast<uint16_t>(1u << (irq - 8));
   }
-  UartIn(kData);
-  UartIn(kInterruptId);
+  UartIn<kData>();
+  UartIn<kInterruptId>();
   pc::DisableInterrupts();
   com.savedVector = pc::GetIntVec(static_cast<uint8_t>(com.vector));
   pc::SetIntVec(static_cast<uint8_t>(com.vector), ComReceiveInterrupt);
   com.rxHead = 0;
   com.rxTail = 0;
-  UartOut(kModemControl, UartIn(kModemControl) | kDtrRtsOut2);
-  UartOut(kInterruptEnable, 0x01);
+  UartOut<kModemControl>(UartIn<kModemControl>() | kDtrRtsOut2);
+  UartOut<kInterruptEnable>(0x01);
   pc::PortOut(com.picPort + 1, pc::PortIn(com.picPort + 1) & ~com.irqMask);
   pc::EnableInterrupts();
   ComSetFifo(14);
@@ -154,11 +158,11 @@ void ComClose() {
   ComSetFifo(0);
   pc::DisableInterrupts();
   pc::PortOut(com.picPort + 1, pc::PortIn(com.picPort + 1) | com.irqMask);
-  UartOut(kInterruptEnable, 0);
-  UartOut(kModemControl, UartIn(kModemControl) & kOut2Off);
+  UartOut<kInterruptEnable>(0);
+  UartOut<kModemControl>(UartIn<kModemControl>() & kOut2Off);
   pc::SetIntVec(static_cast<uint8_t>(com.vector), com.savedVector);
   pc::EnableInterrupts();
-  UartOut(kModemControl, UartIn(kModemControl) & kRtsOff);
+  UartOut<kModemControl>(UartIn<kModemControl>() & kRtsOff);
 }
 
 void ComSetBaud(int32_t rate) {
@@ -167,11 +171,11 @@ void ComSetBaud(int32_t rate) {
   // Above 115200 the divisor would be 0, which no UART can run at: keep the rate as it is.
   if (divisor == 0) return;
   pc::DisableInterrupts();
-  const uint8_t lineControl = UartIn(kLineControl);
-  UartOut(kLineControl, lineControl | kLcrDivisorLatch);
-  UartOut(kData, divisor & 0xFF);
-  UartOut(kInterruptEnable, divisor >> 8);
-  UartOut(kLineControl, lineControl);
+  const uint8_t lineControl = UartIn<kLineControl>();
+  UartOut<kLineControl>(lineControl | kLcrDivisorLatch);
+  UartOut<kData>(divisor & 0xFF);
+  UartOut<kInterruptEnable>(divisor >> 8);
+  UartOut<kLineControl>(lineControl);
   pc::EnableInterrupts();
 }
 
@@ -183,7 +187,7 @@ void ComSetLine(int16_t dataBits, int16_t parity, int16_t stopBits) {
   if (parity == 1) value |= 0x18;
   if (parity == 2) value |= 0x08;
   pc::DisableInterrupts();
-  UartOut(kLineControl, value);
+  UartOut<kLineControl>(value);
   pc::EnableInterrupts();
 }
 
@@ -212,24 +216,25 @@ void ComHonourXoff() {
 bool ComCarrier() {
   // A port that was never opened has no line behind it: no carrier.
   if (!com.open) return false;
-  return UartIn(kModemStatus) & kMsrDcd;
+  return UartIn<kModemStatus>() & kMsrDcd;
 }
 
 void ComSendChar(uint8_t ch) {
   if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
-  UartOut(kModemControl, UartIn(kModemControl) | kDtrRtsOut2);
+  const uint16_t base = com.basePort;
+  UartOut<kModemControl>(UartIn<kModemControl>(base) | kDtrRtsOut2, base);
   // Most bytes find the line ready at the first look; only the others wait, and count ticks.
-  const bool ready = ClearToSend() && !HeldByXoff() && TransmitterEmpty();
+  const bool ready = ClearToSend(base) && !HeldByXoff(base) && TransmitterEmpty(base);
   if (!ready && !WaitToSend()) return;
   pc::DisableInterrupts();
-  UartOut(kData, ch);
+  UartOut<kData>(ch, base);
   pc::EnableInterrupts();
 }
 
 void ComReceiveInterrupt() {
-  if ((UartIn(kInterruptId) & kIirSourceMask) == kIirReceivedData) {
+  if ((UartIn<kInterruptId>() & kIirSourceMask) == kIirReceivedData) {
     do {
-      const uint8_t byte = UartIn(kData);
+      const uint8_t byte = UartIn<kData>();
       if (com.xonXoffFlowControl && byte == kXoff) {
         com.xoffReceived = true;
       } else if (com.xonXoffFlowControl && byte == kXon) {
@@ -243,7 +248,7 @@ void ComReceiveInterrupt() {
           com.rxTail = next;
         }
       }
-    } while (UartIn(kLineStatus) & kLsrDataReady);
+    } while (UartIn<kLineStatus>() & kLsrDataReady);
   }
   if (com.slavePic) pc::PortOut(kSlavePic, kEndOfInterrupt);
   pc::PortOut(kMasterPic, kEndOfInterrupt);

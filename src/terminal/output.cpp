@@ -57,14 +57,17 @@ std::string AnsiColorSequence(uint8_t attr) {
 }
 
 // Through the emulator, as the caller's terminal takes the same sequence.
-void LocalSetColor(int16_t fore, int16_t back) {
-  LocalWrite(AnsiColorSequence(ColorAttribute(fore, back)));
+std::string LocalSetColor(int16_t fore, int16_t back) {
+  std::string sequence = AnsiColorSequence(ColorAttribute(fore, back));
+  LocalWrite(sequence);
+  return sequence;
 }
 
 void DoorSetColor(int16_t fore, int16_t back) {
   if (!session.ansiEnabled) return;
-  LocalSetColor(fore, back);
-  if (RemoteSession()) ComSendString(AnsiColorSequence(ColorAttribute(fore, back)));
+  // One text for both sides, built once.
+  const std::string sequence = LocalSetColor(fore, back);
+  if (RemoteSession()) ComSendString(sequence);
 }
 
 int16_t DoorForeColor() {

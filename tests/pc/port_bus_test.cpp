@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/uart.h"
+
 #include <vector>
 
 namespace pc {
@@ -52,6 +54,29 @@ TEST_P(PortBusRoutes, TellWhichRegistersAreThePolledOnes) {
   EXPECT_TRUE(bus_.In(0x2FD).polled);
   EXPECT_FALSE(bus_.In(0x2FC).polled);
   EXPECT_FALSE(bus_.In(0x2F0).polled);
+}
+
+// A register that the caller names at compile time goes the same way: to a UART's own register
+// only where the address leads to that UART, else to whatever claims it, and through the log.
+TEST_P(PortBusRoutes, NamedRegistersReachWhatClaimsTheAddress) {
+  Uart16550 uart([](bool) {});
+  bus_.Attach(0x3F8, 8, &uart);
+  bus_.OutAt<Uart16550, uart_reg::kLineControl>(0x3F8, 0x1A);
+  EXPECT_EQ(uart.lineControl(), 0x1A);
+  EXPECT_EQ((bus_.InAt<Uart16550, uart_reg::kLineControl>(0x3F8).value), 0x1A);
+  bus_.OutAt<Uart16550, uart_reg::kLineControl>(0x2F8, 0x9C);
+  EXPECT_EQ(device_.written[3], 0x9C);
+  EXPECT_EQ((bus_.InAt<Uart16550, uart_reg::kLineControl>(0x2F8).value), 0x9C);
+  EXPECT_TRUE((bus_.InAt<Uart16550, uart_reg::kLineStatus>(0x2F8).polled));
+  EXPECT_EQ((bus_.InAt<Uart16550, uart_reg::kScratch>(0x3FC).value), 0xFF);  // 0x403: beyond
+  if (!GetParam()) return;
+  using Kind = PortAccess::Kind;
+  EXPECT_EQ(bus_.TakeLog(), (std::vector<PortAccess>{{Kind::kOut, 0x3FB, 0x1A},
+                                                     {Kind::kIn, 0x3FB, 0x1A},
+                                                     {Kind::kOut, 0x2FB, 0x9C},
+                                                     {Kind::kIn, 0x2FB, 0x9C},
+                                                     {Kind::kIn, 0x2FD, 0x45},
+                                                     {Kind::kIn, 0x403, 0xFF}}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Log, PortBusRoutes, ::testing::Bool(),

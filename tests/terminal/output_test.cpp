@@ -39,7 +39,7 @@ TEST_F(OutputTest, SetColorSendsTheSequenceAndSetsTheSameLocalAttribute) {
 // The sysop's screen alone takes the colour, through its emulator; the caller gets nothing.
 TEST_F(OutputTest, LocalSetColorSetsTheLocalColourOnly) {
   for (const auto& [fore, back] : {std::pair<int16_t, int16_t>{14, 1}, {12, 8}, {7, 0}}) {
-    LocalSetColor(fore, back);
+    static_cast<void>(LocalSetColor(fore, back));
     EXPECT_EQ(peer().TakeReceived(), "");
     EXPECT_EQ(DoorForeColor(), fore);
     EXPECT_EQ(DoorBackColor(), back);
