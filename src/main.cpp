@@ -16,6 +16,7 @@
 #include "host/start/host_setup.h"
 #include "host/start/rlogin_options.h"
 #include "host/start/usage.h"
+#include "host/start/wall_command.h"
 #include "host/system/print.h"
 #include "host/system/trace.h"
 #include "input/session_clock.h"
@@ -57,9 +58,9 @@ std::string EndReason(const host::LinuxHost& linuxHost, int exitCode) {
 
 void TellEndOfSession(host::LinuxHost& linuxHost, int exitCode) {
   if (!sessionEnd.begun) return;  // no session yet: the error that ended it was told
-  linuxHost.TellEndOfSession(
-      host::SessionEndLine({session.userName, session.nodeNumber, MinutesUsed(),
-                            EndReason(linuxHost, exitCode), sessionEnd.postSaved}));
+  linuxHost.TellEndOfSession(host::SessionEndLine({session.userName, session.nodeNumber,
+                                                   MinutesUsed(), EndReason(linuxHost, exitCode),
+                                                   sessionEnd.postSaved, sessionEnd.wallProblem}));
 }
 
 // The door's own command line, and the door server's settings when it runs for --rlogin.
@@ -94,6 +95,7 @@ int RunDoorProgram(const DoorRun& run) {
   host::WireComIrq(machine, setup.comIrq);
 
   pc::Machine::MakeCurrent(&machine);
+  host::InstallWallHooks();
   std::string fault;
   const int exitCode = RunDoor(fault);
   TellEndOfSession(linuxHost, exitCode);
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (host::AnswersInfoRequest(words)) return 0;
   if (host::AsksForCheck(words)) return host::RunCheck(words);
+  if (host::AsksForWallSync(words)) return host::RunWallSync(words);
   if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   if (!host::AsksForRlogin(words)) {
     if (const std::optional<int> refused = host::RefuseStrayOption(words)) return *refused;

@@ -20,6 +20,7 @@
 #include "pc/machine.h"
 #include "start/config.h"
 #include "start/startup.h"
+#include "wall/wall.h"
 
 namespace host {
 
@@ -66,6 +67,7 @@ class HandshakeStandIn : public pc::SerialLine {
 // The exit codes of a run whose line does not open, and of a post that cannot be saved.
 constexpr int kLineFailureExitCode = 1;
 constexpr int kPostFailureExitCode = dos_error::kNotOpenForOutput;
+constexpr int kWallConfigExitCode = 1;
 
 // How far a run would get on its files, read in the order a run reads them.
 struct RunReading {
@@ -349,7 +351,11 @@ int RunCheck(const std::vector<std::string>& words) {
     out += SetupErrorLine(setup);
   }
   if (reading.board) WriteBoardFiles(*reading.board, out);
-  const std::optional<int> endCode = RunEndCode(setup, reading, lineUsable);
+  const wall::WallConfigReading wallReading = wall::ReadWallConfig();
+  for (const std::string& line : wall::DescribeWall(wallReading))
+    out += line + "\n";
+  std::optional<int> endCode = RunEndCode(setup, reading, lineUsable);
+  if (!endCode && !wallReading.errors.empty()) endCode = kWallConfigExitCode;
   const bool postEndsIt = reading.board && !reading.board->takesPosts;
   if (endCode)
     out += "A run would end at once, with exit code " + std::to_string(*endCode) + ".\n";
