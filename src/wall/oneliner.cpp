@@ -59,8 +59,8 @@ std::string Cleaned(std::string_view value, std::size_t room) {
 }
 
 void TakeLine(std::string_view raw, Oneliner& oneliner, bool& hasAuthor) {
+  if (raw.starts_with('\n')) raw.remove_prefix(1);  // CR LF line ends
   if (raw.starts_with(kControlLineMark)) return;
-  if (!raw.empty() && raw.back() == '\n') raw.remove_suffix(1);
   if (const auto author = ValueOf(raw, "Author")) {
     if (!hasAuthor) oneliner.author = Cleaned(*author, kNameRoom);
     hasAuthor = true;
