@@ -1,6 +1,7 @@
 #include "wall/wall_config.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -140,11 +141,18 @@ WallConfigReading ParseWallConfig(const std::string& text) {
 }
 
 WallConfigReading ReadWallConfig() {
-  std::ifstream file(pc::ResolveDosPath(kWallConfigName), std::ios::binary);
-  if (!file) return {};
+  const std::string path = pc::ResolveDosPath(kWallConfigName);
+  std::error_code error;
+  if (!std::filesystem::exists(path, error)) return {};
+  std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
-  text << file.rdbuf();
-  return ParseWallConfig(text.str());
+  if (std::filesystem::is_regular_file(path, error) && file && (text << file.rdbuf()))
+    return ParseWallConfig(text.str());
+  // A wall.cfg that is there but cannot be read is no board alone: its wall would be missing.
+  WallConfigReading reading;
+  reading.found = true;
+  reading.errors.push_back("wall.cfg is there but does not open for reading");
+  return reading;
 }
 
 }  // namespace wall

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "support/door_test.h"
+
 namespace {
 
 TEST(WallConfig, AJamBoardOfThreeLines) {
@@ -69,5 +73,25 @@ TEST_P(BadConfigs, AreErrorsThatSayWhere) {
 
 INSTANTIATE_TEST_SUITE_P(WallConfig, BadConfigs, ::testing::ValuesIn(kBadConfigs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class WallConfigFile : public DoorTest {};
+
+TEST_F(WallConfigFile, NoFileIsABoardAlone) {
+  const wall::WallConfigReading reading = wall::ReadWallConfig();
+  EXPECT_FALSE(reading.found);
+  EXPECT_FALSE(reading.config.joinsWall);
+}
+
+TEST_F(WallConfigFile, IsFoundInAnyCase) {
+  WriteFile("WALL.CFG", "address = 1:2/3\njam = b\n");
+  EXPECT_TRUE(wall::ReadWallConfig().config.joinsWall);
+}
+
+TEST_F(WallConfigFile, OneThatDoesNotOpenIsAnError) {
+  std::filesystem::create_directory(workDir / "wall.cfg");
+  const wall::WallConfigReading reading = wall::ReadWallConfig();
+  EXPECT_EQ(reading.errors,
+            std::vector<std::string>{"wall.cfg is there but does not open for reading"});
+}
 
 }  // namespace
