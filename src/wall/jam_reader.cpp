@@ -19,6 +19,7 @@ constexpr uint32_t kMostSubfieldBytes = 64 * 1024;
 // The text read of a message: its first lines hold all the board takes.
 constexpr uint32_t kMostTextBytes = 16 * 1024;
 constexpr uint32_t kIndexRecordsARead = 4096;
+constexpr std::size_t kWindowBytes = 256 * 1024;
 
 std::string* FieldFor(uint16_t id, EchoMessage& message) {
   switch (id) {
@@ -70,6 +71,17 @@ JamReader::JamReader(const std::string& basePath)
       std::min<int64_t>(0xFFFFFFFFLL, static_cast<int64_t>(baseMsgNum_) + records));
 }
 
+std::string JamReader::Window::Read(int64_t offset, std::size_t count) {
+  if (count > kWindowBytes) return file_.ReadAt(offset, count);
+  const int64_t end = start_ + static_cast<int64_t>(bytes_.size());
+  if (offset < start_ || offset + static_cast<int64_t>(count) > end) {
+    bytes_ = file_.ReadAt(offset, kWindowBytes);
+    start_ = offset;
+  }
+  const std::size_t at = static_cast<std::size_t>(offset - start_);
+  return at < bytes_.size() ? bytes_.substr(at, count) : std::string();
+}
+
 std::optional<JamMessage> JamReader::Read(uint32_t msgNum) {
   if (msgNum < baseMsgNum_ || msgNum >= endMsgNum_) return std::nullopt;
   const std::string record = index_.ReadAt(
@@ -100,7 +112,7 @@ std::optional<JamMessage> JamReader::ReadAtOffset(uint32_t msgNum, uint32_t offs
     Problem(msgNum, "its header is past the end of " + basePath_ + kHeaderExt);
     return std::nullopt;
   }
-  const std::string header = header_.ReadAt(offset, kMessageHeaderSize);
+  const std::string header = headerWindow_.Read(offset, kMessageHeaderSize);
   if (header.size() != kMessageHeaderSize || header.compare(0, 4, kSignature, 4) != 0) {
     Problem(msgNum, "its index points at no message header");
     return std::nullopt;
@@ -115,7 +127,8 @@ std::optional<JamMessage> JamReader::ReadAtOffset(uint32_t msgNum, uint32_t offs
   message.msgNum = msgNum;
   message.attribute = Le32(header, kAttribute);
   message.message.written = Le32(header, kDateWritten);
-  if (!ReadSubfields(header_.ReadAt(offset + kMessageHeaderSize, fieldsLength), message.message)) {
+  if (!ReadSubfields(headerWindow_.Read(offset + kMessageHeaderSize, fieldsLength),
+                     message.message)) {
     Problem(msgNum, "a subfield is longer than its header says");
     return std::nullopt;
   }
@@ -125,7 +138,7 @@ std::optional<JamMessage> JamReader::ReadAtOffset(uint32_t msgNum, uint32_t offs
     Problem(msgNum, "its text is past the end of " + basePath_ + kTextExt);
     return std::nullopt;
   }
-  message.message.body = text_.ReadAt(textOffset, std::min(textLength, kMostTextBytes));
+  message.message.body = textWindow_.Read(textOffset, std::min(textLength, kMostTextBytes));
   return message;
 }
 

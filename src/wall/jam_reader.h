@@ -45,8 +45,22 @@ class JamReader {
   bool ReadSubfields(const std::string& fields, EchoMessage& message);
   void Problem(uint32_t msgNum, const std::string& what);
 
+  // A file read through a window of its bytes: a sync reads headers and texts in the order they
+  // were written, so one read serves many messages.
+  class Window {
+   public:
+    explicit Window(const PosixFile& file) : file_(file) {}
+    std::string Read(int64_t offset, std::size_t count);
+
+   private:
+    const PosixFile& file_;
+    int64_t start_ = 0;
+    std::string bytes_;
+  };
+
   std::string basePath_;
   PosixFile header_, text_, index_;
+  Window headerWindow_{header_}, textWindow_{text_};
   int64_t headerSize_ = 0, textSize_ = 0;
   uint32_t dateCreated_ = 0, baseMsgNum_ = 0, endMsgNum_ = 0;
   bool missing_ = false;
