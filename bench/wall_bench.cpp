@@ -46,7 +46,14 @@ class WallBench {
     config.joinsWall = true;
     config.address = {21, 1, 999, 0};
     config.jam = "fsx_dat";
-    WriteBase(messages);
+    // Built in a child of its own, so that the bench's heap does not hold the base's room and
+    // the sync's peak memory is its own.
+    const pid_t child = fork();
+    if (child == 0) {
+      WriteBase(messages);
+      _exit(0);
+    }
+    waitpid(child, nullptr, 0);
   }
   ~WallBench() {
     pc::WaitForBackgroundCloses();

@@ -15,9 +15,6 @@ namespace wall {
 
 namespace {
 
-// The newest keys kept; older messages are known by the base's mark.
-constexpr std::size_t kKeysKept = 50000;
-
 std::string ReadWhole(const char* name) {
   std::ifstream file(pc::ResolveDosPath(name), std::ios::binary);
   std::ostringstream text;
@@ -68,6 +65,10 @@ uint64_t Number(const std::string& text, int base = 10) {
 void TakenMark::Add(uint64_t key) {
   if (!keySet.insert(key).second) return;
   keys.push_back(key);
+  if (keys.size() > kKeysKept) {
+    keySet.erase(keys.front());
+    keys.pop_front();
+  }
 }
 
 PostQueue ReadQueue() {
@@ -116,9 +117,8 @@ std::string WriteMark(const TakenMark& mark) {
   std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(mark.lastKey));
   std::string content = std::to_string(mark.baseCreated) + " " + std::to_string(mark.nextMsgNum) +
                         " " + number + "\n";
-  const std::size_t first = mark.keys.size() > kKeysKept ? mark.keys.size() - kKeysKept : 0;
-  for (std::size_t n = first; n < mark.keys.size(); ++n) {
-    std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(mark.keys[n]));
+  for (const uint64_t key : mark.keys) {
+    std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(key));
     content += std::string(number) + "\n";
   }
   return WriteWhole(kMarkName, content);

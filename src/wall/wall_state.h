@@ -2,6 +2,7 @@
 // The wall's own files beside scriv.dat: the queue of posts not yet handed over, and the mark of
 // the messages already taken. Each is replaced whole (a new file renamed over it).
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -27,10 +28,13 @@ struct PostQueue {
 
 // The messages taken: where the base was read to, and the keys of what was taken.
 struct TakenMark {
-  uint32_t baseCreated = 0;    // the JAM base's DateCreated, 0 before any
-  uint32_t nextMsgNum = 0;     // the first message number not read yet
-  uint64_t lastKey = 0;        // the key of message nextMsgNum - 1, to see a base renumbered
-  std::vector<uint64_t> keys;  // oldest first
+  uint32_t baseCreated = 0;  // the JAM base's DateCreated, 0 before any
+  uint32_t nextMsgNum = 0;   // the first message number not read yet
+  uint64_t lastKey = 0;      // the key of message nextMsgNum - 1, to see a base renumbered
+  // The newest keys, oldest first; older messages are known by the base's mark, and the room
+  // stays small however large a base is read.
+  static constexpr std::size_t kKeysKept = 50000;
+  std::deque<uint64_t> keys;
   std::unordered_set<uint64_t> keySet;
 
   bool Has(uint64_t key) const { return keySet.contains(key); }
