@@ -107,21 +107,32 @@ TakenMark ReadMark() {
       mark.lastKey = Number(parts[2], 16);
     }
   }
+  return mark;
+}
+
+void ReadTakenKeys(TakenMark& mark) {
+  std::istringstream lines(ReadWhole(kKeysName));
+  std::string line;
   while (std::getline(lines, line))
     mark.Add(Number(line, 16));
-  return mark;
+  mark.keysRead = true;
 }
 
 std::string WriteMark(const TakenMark& mark) {
   char number[24];
   std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(mark.lastKey));
-  std::string content = std::to_string(mark.baseCreated) + " " + std::to_string(mark.nextMsgNum) +
-                        " " + number + "\n";
-  for (const uint64_t key : mark.keys) {
-    std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(key));
-    content += std::string(number) + "\n";
+  const std::string head = std::to_string(mark.baseCreated) + " " +
+                           std::to_string(mark.nextMsgNum) + " " + number + "\n";
+  // The keys first: a mark that moved on must never stand without the keys of what it passed.
+  if (mark.keysRead) {
+    std::string keys;
+    for (const uint64_t key : mark.keys) {
+      std::snprintf(number, sizeof number, "%llx", static_cast<unsigned long long>(key));
+      keys += std::string(number) + "\n";
+    }
+    if (std::string problem = WriteWhole(kKeysName, keys); !problem.empty()) return problem;
   }
-  return WriteWhole(kMarkName, content);
+  return WriteWhole(kMarkName, head);
 }
 
 uint64_t TextKey(const std::string& text) {

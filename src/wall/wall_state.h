@@ -13,6 +13,7 @@ namespace wall {
 
 inline constexpr const char* kQueueName = "wall.que";
 inline constexpr const char* kMarkName = "wall.mrk";
+inline constexpr const char* kKeysName = "wall.key";
 inline constexpr const char* kQueueLockName = "wall.lck";
 
 struct QueuedPost {
@@ -36,6 +37,7 @@ struct TakenMark {
   static constexpr std::size_t kKeysKept = 50000;
   std::deque<uint64_t> keys;
   std::unordered_set<uint64_t> keySet;
+  bool keysRead = false;  // the keys are read only when a message is to be judged
 
   bool Has(uint64_t key) const { return keySet.contains(key); }
   void Add(uint64_t key);
@@ -44,7 +46,11 @@ struct TakenMark {
 PostQueue ReadQueue();
 // Empty when written; else why not.
 std::string WriteQueue(const PostQueue& queue);
+// The mark's head, where the base was read to (wall.mrk); its keys stay unread.
 TakenMark ReadMark();
+// Reads the keys of what was taken (wall.key) into mark.
+void ReadTakenKeys(TakenMark& mark);
+// Writes the head, and the keys when they were read. Empty when written; else why not.
 std::string WriteMark(const TakenMark& mark);
 
 // Keys of what makes a message the same: its MSGID, or the post it makes.

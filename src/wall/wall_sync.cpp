@@ -34,7 +34,7 @@ class Taking {
 
   std::vector<Post> Choose() {
     mark_ = ReadMark();
-    ReadStoredPosts([this](const Post& post) { onBoard_.insert(PostKey(post)); });
+    markRead_ = mark_;
     if (!config_.jam.empty())
       TakeFromBase();
     else if (!config_.inbound.empty())
@@ -44,17 +44,31 @@ class Taking {
 
   void Commit() {
     result_.added = static_cast<int>(taken_.size());
-    if (std::string problem = WriteMark(mark_); !problem.empty())
-      result_.problems.push_back(problem);
+    if (mark_.keysRead || !SameHead(mark_, markRead_))
+      if (std::string problem = WriteMark(mark_); !problem.empty())
+        result_.problems.push_back(problem);
     for (const std::string& packet : packetsTaken_)
       if (unlink(packet.c_str()) != 0)
         result_.problems.push_back(packet + " could not be removed once taken");
   }
 
  private:
+  static bool SameHead(const TakenMark& a, const TakenMark& b) {
+    return a.baseCreated == b.baseCreated && a.nextMsgNum == b.nextMsgNum && a.lastKey == b.lastKey;
+  }
+
+  // What was taken and what the board holds, read once a message is to be judged: a sync with
+  // nothing new reads neither.
+  void KnowWhatWasTaken() {
+    if (mark_.keysRead) return;
+    ReadTakenKeys(mark_);
+    ReadStoredPosts([this](const Post& post) { onBoard_.insert(PostKey(post)); });
+  }
+
   void Consider(const EchoMessage& message) {
     if (!IsOnelinerMessage(message.to, message.subject)) return;
     if (message.msgid.starts_with(ownPrefix_)) return;
+    KnowWhatWasTaken();
     const uint64_t messageKey = MessageKey(message);
     if (mark_.Has(messageKey)) return;
     mark_.Add(messageKey);
@@ -132,6 +146,7 @@ class Taking {
   SyncResult& result_;
   std::string ownPrefix_;
   TakenMark mark_;
+  TakenMark markRead_;  // as it was read, to write it only when it moved
   std::unordered_set<uint64_t> onBoard_;
   std::deque<Post> taken_;
   std::vector<std::string> packetsTaken_;
