@@ -13,10 +13,10 @@
 #include "host/line/line_handover.h"
 #include "host/start/board_check.h"
 #include "host/start/host_setup.h"
+#include "host/start/offline_host.h"
 #include "host/start/rlogin_options.h"
 #include "host/system/file_content.h"
 #include "host/system/print.h"
-#include "host/system/wall_clock.h"
 #include "pc/machine.h"
 #include "start/config.h"
 #include "start/startup.h"
@@ -28,21 +28,12 @@ namespace {
 
 constexpr int kWouldEnd = 1;
 
-// Keeps the sysop's lines; the door never waits here, as no line or screen is opened.
-class CheckHost : public pc::Host {
+// Keeps the sysop's lines for the report.
+class CheckHost : public OfflineHost {
  public:
-  int64_t NowMs() override { return clock_.NowMs(); }
-  void Idle(int64_t /*untilMs*/) override {}
-  void Pause(int /*milliseconds*/) override {}
-  bool RunProgram(const std::string& /*path*/, const std::string& /*arguments*/) override {
-    return false;
-  }
-  void SysopMessage(const std::string& line) override { messages.push_back(line); }
+  CheckHost() : OfflineHost([this](const std::string& line) { messages.push_back(line); }) {}
 
   std::vector<std::string> messages;
-
- private:
-  WallClock clock_;
 };
 
 // For board type RLOGIN: the caller a run would take from the handshake, as the server's
