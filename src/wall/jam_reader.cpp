@@ -52,9 +52,11 @@ JamReader::JamReader(const std::string& basePath)
     openProblem_ = basePath + kHeaderExt + " is not there yet";
     return;
   }
-  for (const PosixFile* file : {&header_, &text_, &index_})
+  const std::pair<const PosixFile*, const char*> files[] = {
+      {&header_, kHeaderExt}, {&text_, kTextExt}, {&index_, kIndexExt}};
+  for (const auto& [file, ext] : files)
     if (!file->IsOpen()) {
-      openProblem_ = basePath + ": " + SystemError(file->error());
+      openProblem_ = basePath + ext + ": " + SystemError(file->error());
       return;
     }
   const std::string base = header_.ReadAt(0, kBaseHeaderSize);

@@ -107,6 +107,19 @@ TEST_F(WallBoard, TheEventsSyncTakesOtherBoardsMessagesAndTheNextCallerSeesThem)
   close(caller);
 }
 
+TEST_F(WallBoard, ADamagedBaseIsToldAndTheCallersSessionGoesOnWithTheBaseLeftAlone) {
+  dir.Write("wall.cfg", "address = 21:1/999\njam = fsx_dat\n");
+  const std::string damaged(2048, '\x80');
+  dir.Write("fsx_dat.jhr", damaged);
+  dir.Write("fsx_dat.jdt", "");
+  dir.Write("fsx_dat.jdx", "");
+  CallerPosts();
+  const std::string errors = Errors();
+  EXPECT_NE(errors.find("Wall: fsx_dat.jhr is not a JAM base header"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("Wall: a post is queued, not handed over"), std::string::npos) << errors;
+  EXPECT_EQ(dir.Read("fsx_dat.jhr"), damaged);
+}
+
 TEST_F(WallBoard, AWrongWallConfigEndsTheRunWithItsMessageAndCheckTellsIt) {
   dir.Write("wall.cfg", "adress = 21:1/999\n");
   EXPECT_EQ(RunDoorWith({"door.cfg"}), 1);

@@ -103,6 +103,12 @@ TEST_F(JamReaderTest, ATruncatedBaseGivesTheMessagesBeforeTheCut) {
   EXPECT_NE(problem.find("message 3"), std::string::npos) << problem;
 }
 
+TEST_F(JamReaderTest, AMissingFileOfTheBaseIsNamed) {
+  fs::remove(base + ".jdx");
+  wall::JamReader reader(base);
+  EXPECT_EQ(reader.openProblem(), base + ".jdx: No such file or directory");
+}
+
 TEST_F(JamReaderTest, AHeaderFileThatIsNotJamIsToldAtOnce) {
   Patch(".jhr", 0, 0x12345678);
   wall::JamReader reader(base);
