@@ -18,6 +18,7 @@
 #include "host/start/page_upkeep.h"
 #include "host/start/rlogin_options.h"
 #include "host/start/usage.h"
+#include "host/start/wall_command.h"
 #include "host/system/print.h"
 #include "host/system/trace.h"
 #include "input/session_clock.h"
@@ -59,8 +60,9 @@ std::string EndReason(host::LinuxHost& linuxHost, int exitCode) {
 
 void TellEndOfSession(host::LinuxHost& linuxHost, const std::string& reason) {
   if (!sessionEnd.begun) return;  // no session yet: the error that ended it was told
-  linuxHost.TellEndOfSession(host::SessionEndReport(
-      {session.userName, session.nodeNumber, MinutesUsed(), reason, sessionEnd.postSaved}));
+  linuxHost.TellEndOfSession(
+      host::SessionEndReport({session.userName, session.nodeNumber, MinutesUsed(), reason,
+                              sessionEnd.postSaved, sessionEnd.wallProblem}));
 }
 
 // The door's own command line, and the door server's settings when it runs for --rlogin.
@@ -97,6 +99,7 @@ int RunDoorProgram(const DoorRun& run) {
   host::WireComIrq(machine, setup.comIrq);
 
   pc::Machine::MakeCurrent(&machine);
+  host::InstallWallHooks();
   std::string fault;
   const int exitCode = RunDoor(fault);
   const std::string reason = EndReason(linuxHost, exitCode);
@@ -114,6 +117,7 @@ int main(int argc, char** argv) {
   if (host::AnswersInfoRequest(words)) return 0;
   if (host::AsksForCheck(words)) return host::RunCheck(words);
   if (host::AsksForBoardPage(words)) return host::RunBoardPage(words);
+  if (host::AsksForWallSync(words)) return host::RunWallSync(words);
   if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   if (!host::AsksForRlogin(words)) {
     if (const std::optional<int> refused = host::RefuseStrayOption(words)) return *refused;

@@ -1,5 +1,6 @@
 #include "app/post_board.h"
 
+#include "app/board_hooks.h"
 #include "app/post_entry.h"
 #include "app/post_file.h"
 #include "app/prompts.h"
@@ -11,6 +12,7 @@ void RunPostBoard() {
   session.programName = "Scrivlet 3.0";
   LoadSettings();
   ShowTitle();
+  OpenBoard();
   ShowBoard();
   if (settings.mayNotPost) PressAnyKey();  // the board stays on screen until a key
   AskToPost();

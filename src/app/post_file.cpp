@@ -112,6 +112,24 @@ void WriteKeptPosts(TextFile& file) {
     WritePost(file, postTable.kept[i]);
 }
 
+void FailOn(pc::FileReplacement& replacement) {
+  FileRunError(replacement.error(), replacement.failedFile());
+}
+
+// Writes the newest posts of the file and then the newest of added, kept posts in all.
+void WriteWithNewest(pc::FileReplacement& replacement, const std::vector<const Post*>& added,
+                     int kept) {
+  const int addedKept = std::min<int>(kept, std::ssize(added));
+  ReadNewestPosts(kept - addedKept);
+  TextFile file(replacement.newFileName(), IoCheck::kUnchecked);
+  file.UseForOutput(replacement.NewFile());
+  WriteKeptPosts(file);
+  for (auto post = added.end() - addedKept; post != added.end(); ++post)
+    WritePost(file, **post);
+  file.Close();
+  if (replacement.Commit() != 0) FailOn(replacement);
+}
+
 }  // namespace
 
 Post ShownPost(const Post& stored) {
@@ -156,24 +174,32 @@ bool PostFileTakesPosts() {
 }
 
 void AppendPost() {
-  postTable.newPost.name = session.userName;
+  postTable.newPost.name = SigningName();
   for (std::string* line :
        {&postTable.newPost.name, &postTable.newPost.firstLine, &postTable.newPost.secondLine})
     *line = WithoutControls(*line);
   TrimPostFile();
-  BoardChanged();
+  TellPostSaved(postTable.newPost);
 }
 
 void TrimPostFile() {
   pc::FileReplacement replacement(kPostFileName);
-  if (replacement.error() != 0) FileRunError(replacement.error(), replacement.failedFile());
-  const int kept = PostsKept();
-  const int oldRoom = std::max(0, kept - 1);
-  ReadNewestPosts(oldRoom);
-  TextFile file(replacement.newFileName(), IoCheck::kUnchecked);
-  file.UseForOutput(replacement.NewFile());
-  WriteKeptPosts(file);
-  if (kept > 0) WritePost(file, postTable.newPost);
-  file.Close();
-  if (replacement.Commit() != 0) FileRunError(replacement.error(), replacement.failedFile());
+  if (replacement.error() != 0) FailOn(replacement);
+  WriteWithNewest(replacement, {&postTable.newPost}, PostsKept());
+}
+
+void AddPostsUnderLock(const std::function<std::vector<Post>()>& choose,
+                       const std::function<void()>& afterCommit) {
+  pc::FileReplacement replacement(kPostFileName);
+  if (replacement.error() != 0) FailOn(replacement);
+  std::vector<Post> posts = choose();
+  if (posts.empty()) return afterCommit();
+  for (Post& post : posts)
+    for (std::string* line : {&post.name, &post.firstLine, &post.secondLine})
+      *line = WithoutControls(*line);
+  std::vector<const Post*> added;
+  for (const Post& post : posts)
+    added.push_back(&post);
+  WriteWithNewest(replacement, added, std::max<int>(0, settings.maxPosts));
+  afterCommit();
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/settings.h"
 
@@ -57,3 +58,9 @@ bool PostFileTakesPosts();
 void AppendPost();
 // Puts the newest posts of the file and the new post in the file's place, keeping maxPosts.
 void TrimPostFile();
+// Under the post file's lock: choose() gives the posts to add after the file's own, read from
+// the file as it is then; they are written with the newest posts of the file, keeping maxPosts,
+// and afterCommit() runs once the file holds them (at once when choose() gives none, and the file
+// is left as it is), still under the lock. A post file error ends the program as a save's does.
+void AddPostsUnderLock(const std::function<std::vector<Post>()>& choose,
+                       const std::function<void()>& afterCommit);

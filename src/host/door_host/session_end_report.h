@@ -10,6 +10,7 @@ struct SessionEndFacts {
   int minutesUsed = 0;
   std::string reason;
   bool postSaved = false;
+  std::string wallProblem;
 };
 
 // The caller's name in its PC glyphs: a control byte from the drop file stays a glyph.

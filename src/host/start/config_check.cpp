@@ -12,14 +12,15 @@
 #include "host/line/line_check.h"
 #include "host/line/line_handover.h"
 #include "host/start/board_check.h"
-#include "host/start/file_reading_host.h"
 #include "host/start/host_setup.h"
+#include "host/start/offline_host.h"
 #include "host/start/rlogin_options.h"
 #include "host/system/file_content.h"
 #include "host/system/print.h"
 #include "pc/machine.h"
 #include "start/config.h"
 #include "start/startup.h"
+#include "wall/wall.h"
 
 namespace host {
 
@@ -49,6 +50,7 @@ class HandshakeStandIn : public pc::SerialLine {
 // The exit codes of a run whose line does not open, and of a post that cannot be saved.
 constexpr int kLineFailureExitCode = 1;
 constexpr int kPostFailureExitCode = dos_error::kNotOpenForOutput;
+constexpr int kWallConfigExitCode = 1;
 
 // How far a run would get on its files, read in the order a run reads them.
 struct RunReading {
@@ -57,7 +59,7 @@ struct RunReading {
   std::optional<int> endCode;  // of the run that the files end
 };
 
-RunReading ReadAsARunWould(const std::string& configName, FileReadingHost& checkHost,
+RunReading ReadAsARunWould(const std::string& configName, MessageKeepingHost& checkHost,
                            pc::SerialLine* com1) {
   pc::Machine machine(checkHost);
   machine.ConnectCom(1, com1);
@@ -311,7 +313,7 @@ int RunCheck(const std::vector<std::string>& words) {
   const std::string& config = rlogin.configPath;
   const bool rloginBoard = NamesRloginBoard(config);
   const HostSetup setup = ReadHostSetup({config});
-  FileReadingHost checkHost;
+  MessageKeepingHost checkHost;
   HandshakeStandIn standIn(rlogin.settings);
   const RunReading reading = ReadAsARunWould(config, checkHost, rloginBoard ? &standIn : nullptr);
   std::string out = "Configuration: " + config + "\n";
@@ -335,7 +337,11 @@ int RunCheck(const std::vector<std::string>& words) {
   if (reading.board) WriteBoardFiles(*reading.board, out);
   if (!setup.boardPage.empty())
     out += "Web page: " + setup.boardPage + ", rewritten after every saved post\n";
-  const std::optional<int> endCode = RunEndCode(setup, reading, lineUsable);
+  const wall::WallConfigReading wallReading = wall::ReadWallConfig();
+  for (const std::string& line : wall::DescribeWall(wallReading))
+    out += line + "\n";
+  std::optional<int> endCode = RunEndCode(setup, reading, lineUsable);
+  if (!endCode && !wallReading.errors.empty()) endCode = kWallConfigExitCode;
   const bool postEndsIt = reading.board && !reading.board->takesPosts;
   if (endCode)
     out += "A run would end at once, with exit code " + std::to_string(*endCode) + ".\n";

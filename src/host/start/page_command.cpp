@@ -5,7 +5,7 @@
 #include "app/settings.h"
 #include "host/charset/cp437.h"
 #include "host/start/board_page.h"
-#include "host/start/file_reading_host.h"
+#include "host/start/offline_host.h"
 #include "host/system/print.h"
 #include "pc/machine.h"
 #include "start/config.h"
@@ -43,7 +43,7 @@ int RunBoardPage(const std::vector<std::string>& words) {
     PrintProblem("Usage: scrivlet --html CONFIG");
     return kNoPage;
   }
-  FileReadingHost readingHost;
+  MessageKeepingHost readingHost;
   const std::optional<std::string> page = PageOfTheBoard(words[1], readingHost);
   for (const std::string& message : readingHost.messages)
     PrintProblem(Cp437ToUtf8(message));

@@ -1,0 +1,71 @@
+#pragma once
+// Reads a JAM base as it may come, damaged, truncated or hostile: every length and offset is
+// checked against its file, a subfield longer than its header or a text past its file's end is
+// skipped, and a message's text is read up to a bound. The index is read in order, each
+// record once, so a loop of offsets reads no header twice over.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "wall/echo_message.h"
+#include "wall/posix_file.h"
+
+namespace wall {
+
+struct JamMessage {
+  uint32_t msgNum = 0;
+  uint32_t attribute = 0;
+  EchoMessage message;
+};
+
+class JamReader {
+ public:
+  // Opens the base's header, text and index files for reading and reads the base header.
+  explicit JamReader(const std::string& basePath);
+
+  // Empty when the base opened; else why it did not (a base that is not there says so too).
+  const std::string& openProblem() const { return openProblem_; }
+  bool missing() const { return missing_; }
+  uint32_t dateCreated() const { return dateCreated_; }
+  uint32_t baseMsgNum() const { return baseMsgNum_; }
+  // The number after the newest message the index has a record for.
+  uint32_t endMsgNum() const { return endMsgNum_; }
+
+  // The message numbered msgNum; none when its record, header or text cannot be read (the
+  // first such problem is kept) or it has no header.
+  std::optional<JamMessage> Read(uint32_t msgNum);
+  // Gives each message from msgNum on to take, in the index's order.
+  void ReadFrom(uint32_t msgNum, const std::function<void(const JamMessage&)>& take);
+  // The first problem met in a message, empty when none.
+  const std::string& messageProblem() const { return messageProblem_; }
+
+ private:
+  std::optional<JamMessage> ReadAtOffset(uint32_t msgNum, uint32_t offset);
+  bool ReadSubfields(const std::string& fields, EchoMessage& message);
+  void Problem(uint32_t msgNum, const std::string& what);
+
+  // A file read through a window of its bytes: a sync reads headers and texts in the order they
+  // were written, so one read serves many messages.
+  class Window {
+   public:
+    explicit Window(const PosixFile& file) : file_(file) {}
+    std::string Read(int64_t offset, std::size_t count);
+
+   private:
+    const PosixFile& file_;
+    int64_t start_ = 0;
+    std::string bytes_;
+  };
+
+  std::string basePath_;
+  PosixFile header_, text_, index_;
+  Window headerWindow_{header_}, textWindow_{text_};
+  int64_t headerSize_ = 0, textSize_ = 0;
+  uint32_t dateCreated_ = 0, baseMsgNum_ = 0, endMsgNum_ = 0;
+  bool missing_ = false;
+  std::string openProblem_;
+  std::string messageProblem_;
+};
+
+}  // namespace wall

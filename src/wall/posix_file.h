@@ -1,0 +1,41 @@
+#pragma once
+// A file descriptor of the wall's own files, closed when it ends, and whole reads and writes
+// at an offset.
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
+namespace wall {
+
+class PosixFile {
+ public:
+  PosixFile() = default;
+  PosixFile(const std::string& path, int flags, mode_t mode = 0644);
+  ~PosixFile();
+  PosixFile(PosixFile&& other) noexcept;
+  PosixFile& operator=(PosixFile&& other) noexcept;
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  int error() const { return error_; }  // errno of the open, 0 when it opened
+  // The file's size, -1 when it cannot be told.
+  int64_t Size() const;
+  // Up to count bytes at offset; fewer at the file's end, none on an error.
+  std::string ReadAt(int64_t offset, std::size_t count) const;
+  // False (errno set) unless every byte was written.
+  bool WriteAt(int64_t offset, const std::string& bytes) const;
+  // Waits for the exclusive lock on byte 0, the lock of JAM's writers; false on an error.
+  bool LockFirstByte() const;
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+};
+
+// The text of errno, for the sysop's message.
+std::string SystemError(int number);
+
+}  // namespace wall

@@ -1,0 +1,120 @@
+#include "wall/wall_out.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+
+#include "pc/dos_files.h"
+#include "wall/echo_packet.h"
+#include "wall/jam_writer.h"
+#include "wall/oneliner.h"
+#include "wall/posix_file.h"
+#include "wall/wall_state.h"
+
+namespace wall {
+
+namespace {
+
+long LocalOffset(int64_t now) {
+  const std::time_t seconds = static_cast<std::time_t>(now);
+  std::tm local{};
+  localtime_r(&seconds, &local);
+  return local.tm_gmtoff;
+}
+
+std::string Hex8(uint32_t value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
+std::string SyncDirectory(const std::string& directory) {
+  PosixFile handle(directory, O_RDONLY | O_DIRECTORY);
+  if (handle.IsOpen() && fsync(handle.fd()) == 0) return "";
+  return directory + ": " + SystemError(handle.IsOpen() ? errno : handle.error());
+}
+
+// Written under a name the tosser passes over, then linked in whole under its own.
+std::string WritePacketFile(const std::string& directory, const std::string& name,
+                            const std::string& packet) {
+  const std::string finalPath = directory + "/" + name;
+  const std::string temporary = directory + "/" + name + ".tmp";
+  std::string problem;
+  {
+    PosixFile file(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+    if (!file.IsOpen()) return temporary + ": " + SystemError(file.error());
+    if (!file.WriteAt(0, packet) || fsync(file.fd()) != 0)
+      problem = temporary + ": " + SystemError(errno);
+  }
+  if (problem.empty() && link(temporary.c_str(), finalPath.c_str()) != 0)
+    problem = finalPath + ": " + SystemError(errno);
+  unlink(temporary.c_str());
+  return problem.empty() ? SyncDirectory(directory) : problem;
+}
+
+std::string HandOverOne(const WallConfig& config, const std::string& source,
+                        const QueuedPost& queued, int64_t now) {
+  const EchoMessage message =
+      PostMessage(config, source, queued.post, queued.serial, queued.written);
+  if (config.outbound.empty()) return AppendJamMessage(config.jam, message, now);
+  const PacketRoute route{config.address, *config.uplink, config.password, config.area};
+  return WritePacketFile(config.outbound, Hex8(queued.serial) + ".pkt",
+                         MakePacket(route, message, source, queued.written));
+}
+
+}  // namespace
+
+EchoMessage PostMessage(const WallConfig& config, const std::string& source, const Post& post,
+                        uint32_t serial, int64_t localTime) {
+  EchoMessage message;
+  message.from = post.name;
+  message.to = kOnelinerTo;
+  message.subject = kOnelinerSubject;
+  message.msgid = FormatFtnAddress(config.address) + " " + Hex8(serial);
+  message.pid = ProgramId();
+  message.tzutc = TzUtc(localTime - LocalOffset(localTime));
+  message.written = localTime;
+  message.body = OnelinerBody(post, source);
+  message.origin = config.address;
+  return message;
+}
+
+int64_t LocalTime(int64_t now) {
+  return now + LocalOffset(now);
+}
+
+std::string TzUtc(int64_t now) {
+  const long offset = LocalOffset(now);
+  const long minutes = std::min(std::labs(offset) / 60, 99L * 60 + 59);
+  char text[24];
+  std::snprintf(text, sizeof text, "%s%02ld%02ld", offset < 0 ? "-" : "", minutes / 60,
+                minutes % 60);
+  return text;
+}
+
+std::string HandOverPost(const WallConfig& config, const std::string& source, const Post& post,
+                         int64_t now) {
+  PosixFile lock(pc::ResolveDosPath(kQueueLockName), O_RDWR | O_CREAT);
+  if (!lock.IsOpen()) return kQueueLockName + std::string(": ") + SystemError(lock.error());
+  if (!lock.LockFirstByte()) return kQueueLockName + std::string(": ") + SystemError(errno);
+  PostQueue queue = ReadQueue();
+  // Serials never repeat: they follow the last one and the clock, whichever is later.
+  const uint32_t serial = std::max(queue.nextSerial, static_cast<uint32_t>(now));
+  queue.nextSerial = serial + 1;
+  queue.posts.push_back({serial, LocalTime(now), post});
+  std::string problem;
+  std::size_t sent = 0;
+  while (sent < queue.posts.size() && problem.empty()) {
+    problem = HandOverOne(config, source, queue.posts[sent], now);
+    if (problem.empty()) ++sent;
+  }
+  queue.posts.erase(queue.posts.begin(), queue.posts.begin() + static_cast<std::ptrdiff_t>(sent));
+  const std::string queueProblem = WriteQueue(queue);
+  return problem.empty() ? queueProblem : problem;
+}
+
+}  // namespace wall
