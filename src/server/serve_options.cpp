@@ -40,9 +40,9 @@ std::optional<ListenAddress> ReadListenAddress(const std::string& text) {
   return address;
 }
 
-std::string SetNumber(const std::string& value, int& into, const char* what) {
+std::string SetNumber(const std::string& value, int& into) {
   const auto number = host::SettingNumber(value, 1, kMostNodes);
-  if (!number) return std::string(what) + " is a number from 1 to " + std::to_string(kMostNodes);
+  if (!number) return "a number from 1 to " + std::to_string(kMostNodes);
   into = *number;
   return "";
 }
@@ -59,8 +59,8 @@ std::string ApplyServerSetting(const std::string& key, const std::string& value,
          options.listen = *address;
          return std::string();
        }},
-      {"nodes", [&] { return SetNumber(value, options.nodes, "nodes"); }},
-      {"per-address", [&] { return SetNumber(value, options.perAddress, "per-address"); }},
+      {"nodes", [&] { return SetNumber(value, options.nodes); }},
+      {"per-address", [&] { return SetNumber(value, options.perAddress); }},
       {"log",
        [&] {
          options.logPath = value;
