@@ -35,10 +35,7 @@ class DoorServer : public testing::Test {
   ~DoorServer() override {
     for (const int caller : callers_)
       close(caller);
-    if (server_) {
-      kill(server_->pid(), SIGTERM);
-      server_->Wait(3 * kStepMs);
-    }
+    if (server_) StopServer();
     close(log_[0]);
     close(log_[1]);
   }
@@ -63,6 +60,14 @@ class DoorServer : public testing::Test {
     port = std::stoi(text.substr(at, text.find(',', at) - at));
   }
 
+  // SIGTERM, as systemd stops the service; the server's exit code.
+  std::optional<int> StopServer() {
+    kill(server_->pid(), SIGTERM);
+    const std::optional<int> exitCode = server_->Wait(3 * kStepMs);
+    server_.reset();
+    return exitCode;
+  }
+
   int Call() {
     const int caller = ConnectTo(port);
     EXPECT_GE(caller, 0);
@@ -76,8 +81,6 @@ class DoorServer : public testing::Test {
     seen.ReadToEnd(kStepMs);
     return seen.text();
   }
-
-  DoorProcess& server() { return *server_; }
 
   ScratchDir dir;
   std::optional<Transcript> log;
@@ -226,8 +229,7 @@ TEST_F(DoorServer, SigtermEndsEveryDoorAndTheServer) {
     Send(caller, "Half a line");
     ASSERT_TRUE(screens.back()->WaitFor("Half a line", kStepMs));
   }
-  kill(server().pid(), SIGTERM);
-  EXPECT_EQ(server().Wait(3 * kStepMs), 0) << log->text();
+  EXPECT_EQ(StopServer(), 0) << log->text();
   for (auto& screen : screens)
     screen->ReadToEnd(kStepMs);  // each door has let its caller go
   log->ReadToEnd(kStepMs);
