@@ -68,6 +68,8 @@ class DoorServer : public testing::Test {
     return exitCode;
   }
 
+  int ServerPid() const { return server_->pid(); }
+
   int Call() {
     const int caller = ConnectTo(port);
     EXPECT_GE(caller, 0);
@@ -237,6 +239,59 @@ TEST_F(DoorServer, SigtermEndsEveryDoorAndTheServer) {
     EXPECT_NE(log->text().find(end), std::string::npos) << log->text();
   const std::string posts = dir.Read("scriv.dat");
   EXPECT_EQ(posts.substr(0, kOldPosts.size()), kOldPosts);
+}
+
+// A caller on the board at its first question, on the node the log names.
+void LogOn(int caller, const std::string& name, Transcript& seen) {
+  Send(caller, "\0alias\0"s + name + "\0ansi\0"s);
+  ASSERT_TRUE(seen.WaitFor("Enter a Scrivlet? (Y/", kStepMs)) << seen.text();
+}
+
+TEST_F(DoorServer, EachNodeHasItsConsole) {
+  StartServer();
+  for (const char* name : {"Ann", "Bob"}) {
+    const int caller = Call();
+    Transcript seen(caller);
+    LogOn(caller, name, seen);
+  }
+  const std::string list = CommandOutput(SCRIVLET_BINARY " --list");
+  for (const char* node : {"\n1     ", "\n2     "})
+    EXPECT_NE(list.find(node), std::string::npos) << list;
+  for (const char* name : {"Ann", "Bob"})
+    EXPECT_NE(list.find(name), std::string::npos) << list;
+}
+
+TEST_F(DoorServer, SighupGivesNewCallersTheNewSettings) {
+  dir.Write("server.cfg", "nodes = 1\n");
+  StartServer({"--settings", "server.cfg"});
+  const int first = Call();
+  Transcript firstSeen(first);
+  LogOn(first, "Ann", firstSeen);
+  dir.Write("server.cfg", "nodes = 2\n");
+  kill(ServerPid(), SIGHUP);
+  ASSERT_TRUE(log->WaitFor("settings re-read: nodes 1-2", kStepMs)) << log->text();
+  const int second = Call();
+  Transcript secondSeen(second);
+  LogOn(second, "Bob", secondSeen);
+  EXPECT_TRUE(log->WaitFor("node 2 start: 127.0.0.1, no board tag, Bob", kStepMs)) << log->text();
+}
+
+TEST_F(DoorServer, ACrashedDoorFreesItsNode) {
+  StartServer({"--nodes", "1"});
+  const int first = Call();
+  Transcript firstSeen(first);
+  LogOn(first, "Ann", firstSeen);
+  const std::string children =
+      CommandOutput("cat /proc/" + std::to_string(ServerPid()) + "/task/*/children");
+  ASSERT_FALSE(children.empty());
+  kill(std::stoi(children), SIGSEGV);
+  ASSERT_TRUE(log->WaitFor(
+      "node 1 end: 0 min, the door told no end of session: killed by signal 11", kStepMs))
+      << log->text();
+  const int second = Call();
+  Transcript secondSeen(second);
+  LogOn(second, "Bob", secondSeen);
+  EXPECT_TRUE(log->WaitFor("node 1 start: 127.0.0.1, no board tag, Bob", kStepMs)) << log->text();
 }
 
 // The real client of a board on the far side.
