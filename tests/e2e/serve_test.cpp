@@ -294,6 +294,20 @@ TEST_F(DoorServer, ACrashedDoorFreesItsNode) {
   EXPECT_TRUE(log->WaitFor("node 1 start: 127.0.0.1, no board tag, Bob", kStepMs)) << log->text();
 }
 
+TEST_F(DoorServer, TheCheckSaysWhatTheServerTakes) {
+  const std::string in =
+      "cd '" + dir.path().string() + "' && '" SCRIVLET_BINARY "' --check --serve ";
+  const std::string given = CommandOutput(in + "--listen [::1]:2513 --nodes 8 --level 30 door.cfg");
+  EXPECT_NE(given.find("Door server: listens on [::1]:2513, nodes 1-8, 4 callers per address"),
+            std::string::npos)
+      << given;
+  EXPECT_NE(given.find("RLogin server: level 30, 60 minutes"), std::string::npos) << given;
+  EXPECT_NE(given.find("A run would start."), std::string::npos) << given;
+  const std::string mistaken = CommandOutput(in + "--per-address none door.cfg");
+  EXPECT_NE(mistaken.find("Error: --serve: per-address: a number from 1 to 999"), std::string::npos)
+      << mistaken;
+}
+
 // The real client of a board on the far side.
 TEST_F(DoorServer, TheRloginClientPosts) {
   StartServer();
