@@ -100,10 +100,13 @@ class DoorServer {
     const bool signalled = host::WaitOnce(set, TimeToNextDeadline());
     if (signalled) TakeSignals();
     if (stopping_) return;
-    if (set.Ready(listener_)) AcceptCallers();
+    // Doors that ended free their nodes before the callers of the same pass ask for one. New
+    // callers come last: a descriptor closed in this pass may come back as theirs, and what
+    // the pass saw on its old holder is not theirs.
+    LookAtDoors(set, signalled);
     LookAtWaiting(set);
     LookAtLeaving(set);
-    LookAtDoors(set, signalled);
+    if (set.Ready(listener_)) AcceptCallers();
   }
 
   static int64_t SteadyNow() { return host::SteadyMs(); }
