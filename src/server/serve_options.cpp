@@ -86,33 +86,17 @@ bool AsksForServe(const std::vector<std::string>& words) {
 
 ServeOptions ParseServeOptions(const std::vector<std::string>& words) {
   ServeOptions options;
-  std::vector<std::pair<std::string, std::string>> given;
-  std::string settingsFile;
-  for (std::size_t at = 1; at < words.size() && options.error.empty(); ++at) {
-    const std::string& word = words[at];
-    if (!word.starts_with("--")) {
-      if (!options.configPath.empty()) options.error = "--serve takes one configuration file";
-      options.configPath = word;
-    } else if (word == "--swap-users") {
-      given.emplace_back("swap-users", "yes");
-    } else if (at + 1 >= words.size()) {
-      options.error = word + " needs a value";
-    } else if (word == "--settings") {
-      settingsFile = words[++at];
-    } else {
-      given.emplace_back(word.substr(2), words[++at]);
-    }
-  }
-  if (options.error.empty() && options.configPath.empty())
-    options.error = "--serve needs the door configuration file";
+  const host::ServerCommandLine line = host::SplitServerCommandLine(words);
+  options.configPath = line.configPath;
+  options.error = line.error;
   if (options.error.empty() && !host::NamesRloginBoard(options.configPath))
     options.error = options.configPath + " must name board type RLOGIN on line 1";
   const auto apply = [&](const std::string& key, const std::string& value) {
     return ApplyServerSetting(key, value, options);
   };
-  if (options.error.empty() && !settingsFile.empty())
-    options.error = host::ReadSettingsFile(settingsFile, apply);
-  for (const auto& [key, value] : given)
+  if (options.error.empty() && !line.settingsFile.empty())
+    options.error = host::ReadSettingsFile(line.settingsFile, apply);
+  for (const auto& [key, value] : line.given)
     if (options.error.empty()) options.error = apply(key, value);
   if (!options.error.empty()) options.error = "--serve: " + options.error;
   return options;

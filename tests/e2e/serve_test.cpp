@@ -13,7 +13,7 @@
 
 #include "e2e/board_steps.h"
 #include "e2e/door_process.h"
-#include "e2e/tmux_session.h"
+#include "e2e/rlogin_client.h"
 
 namespace e2e {
 namespace {
@@ -22,7 +22,6 @@ using namespace std::string_literals;
 
 const std::string kHandshake = "\0alias\0[e2e]Night Owl\0ansi/19200\0"s;
 const std::string kBigEndianWindow = "\xFF\xFFss\x00\x18\x00\x50\x00\x00\x00\x00"s;
-const std::string kNightOwlsPost = "Night Owl\r\nHello from the e2e test\r\nSecond line here\r\n";
 const std::string kBusy = "\0All nodes are busy, please call again later.\r\n"s;
 
 class DoorServer : public testing::Test {
@@ -311,20 +310,7 @@ TEST_F(DoorServer, TheCheckSaysWhatTheServerTakes) {
 // The real client of a board on the far side.
 TEST_F(DoorServer, TheRloginClientPosts) {
   StartServer();
-  TmuxSession caller(
-      dir.path().string(),
-      "TERM=ansi rlogin -l '[e2e]Night Owl' -p " + std::to_string(port) + " 127.0.0.1", 80, 25);
-  ASSERT_TRUE(caller.WaitForScreen("Enter a Scrivlet? (Y/", kStepMs)) << caller.Screen();
-  caller.Text("y");
-  ASSERT_TRUE(caller.WaitForScreen("Begin your 2 line Scrivlet", kStepMs)) << caller.Screen();
-  caller.Text("Hello from the e2e test");
-  caller.Keys("Enter");
-  caller.Text("Second line here");
-  caller.Keys("Enter");
-  ASSERT_TRUE(caller.WaitForScreen("Do you wish to save this Scrivlet? (", kStepMs))
-      << caller.Screen();
-  caller.Text("y");
-  EXPECT_EQ(caller.WaitForEnd(kStepMs), 0) << caller.Screen();
+  PostWithTheRloginClient(dir.path().string(), port);
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNightOwlsPost);
   ASSERT_TRUE(log->WaitFor("node 1 start: 127.0.0.1, board [e2e], Night Owl", kStepMs))
       << log->text();

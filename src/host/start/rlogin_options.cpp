@@ -124,35 +124,42 @@ bool AsksForRlogin(const std::vector<std::string>& words) {
   return !words.empty() && words[0] == kOption;
 }
 
-RloginOptions ParseRloginOptions(const std::vector<std::string>& words) {
-  RloginOptions options;
-  std::vector<std::pair<std::string, std::string>> given;
-  std::string settingsFile;
-  for (std::size_t at = 1; at < words.size() && options.error.empty(); ++at) {
+ServerCommandLine SplitServerCommandLine(const std::vector<std::string>& words) {
+  ServerCommandLine line;
+  const std::string& option = words.front();
+  for (std::size_t at = 1; at < words.size() && line.error.empty(); ++at) {
     const std::string& word = words[at];
     if (word.rfind("--", 0) != 0) {
-      if (!options.configPath.empty()) options.error = "--rlogin takes one configuration file";
-      options.configPath = word;
+      if (!line.configPath.empty()) line.error = option + " takes one configuration file";
+      line.configPath = word;
     } else if (word == "--swap-users") {
-      given.emplace_back("swap-users", "yes");
+      line.given.emplace_back("swap-users", "yes");
     } else if (at + 1 >= words.size()) {
-      options.error = word + " needs a value";
+      line.error = word + " needs a value";
     } else if (word == "--settings") {
-      settingsFile = words[++at];
+      line.settingsFile = words[++at];
     } else {
-      given.emplace_back(word.substr(2), words[++at]);
+      line.given.emplace_back(word.substr(2), words[++at]);
     }
   }
-  if (options.error.empty() && options.configPath.empty())
-    options.error = "--rlogin needs the door configuration file";
+  if (line.error.empty() && line.configPath.empty())
+    line.error = option + " needs the door configuration file";
+  return line;
+}
+
+RloginOptions ParseRloginOptions(const std::vector<std::string>& words) {
+  RloginOptions options;
+  const ServerCommandLine line = SplitServerCommandLine(words);
+  options.configPath = line.configPath;
+  options.error = line.error;
   if (options.error.empty()) options.error = RloginConfigProblem(options.configPath);
-  if (options.error.empty() && !settingsFile.empty())
+  if (options.error.empty() && !line.settingsFile.empty())
     options.error =
-        ReadSettingsFile(settingsFile, [&](const std::string& key, const std::string& value) {
+        ReadSettingsFile(line.settingsFile, [&](const std::string& key, const std::string& value) {
           return IsServerSetting(key) ? std::string()
                                       : ApplyDoorSetting(key, value, options.settings);
         });
-  for (const auto& [key, value] : given)
+  for (const auto& [key, value] : line.given)
     if (options.error.empty()) options.error = ApplyDoorSetting(key, value, options.settings);
   if (!options.error.empty()) options.error = "--rlogin: " + options.error;
   return options;

@@ -13,6 +13,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/line/rlogin_logon.h"
@@ -26,6 +27,16 @@ struct RloginOptions {
 };
 
 bool AsksForRlogin(const std::vector<std::string>& words);
+
+// The words of --rlogin or --serve (the first word, named in errors): "--key value" settings
+// (--swap-users alone), --settings FILE and the configuration file.
+struct ServerCommandLine {
+  std::vector<std::pair<std::string, std::string>> given;
+  std::string settingsFile;
+  std::string configPath;
+  std::string error;
+};
+ServerCommandLine SplitServerCommandLine(const std::vector<std::string>& words);
 // Whether the configuration's line 1 is the board type RLOGIN.
 bool NamesRloginBoard(const std::string& configPath);
 RloginOptions ParseRloginOptions(const std::vector<std::string>& words);
