@@ -9,6 +9,7 @@
 #include <cstring>
 #include <list>
 #include <memory>
+#include <string_view>
 
 #include "host/charset/cp437.h"
 #include "host/line/rlogin_logon.h"
@@ -65,6 +66,15 @@ std::string Shown(const std::string& cp437) {
 
 std::string BoardShown(const std::string& tag) {
   return tag.empty() ? "no board tag" : "board [" + Shown(tag) + "]";
+}
+
+// A door's line as the log takes it: a control byte shows as "?", so that nothing in it acts on
+// the terminal that shows the log.
+std::string LogSafe(std::string_view line) {
+  std::string safe(line);
+  for (char& byte : safe)
+    if (static_cast<unsigned char>(byte) < 0x20 || byte == 0x7F) byte = '?';
+  return safe;
 }
 
 std::string ExitShown(int status) {
@@ -285,13 +295,13 @@ class DoorServer {
   void TakeDoorsLines(ServedCaller& caller, bool atEnd) {
     for (const std::string& line : caller.door->TakeLines(atEnd)) {
       if (line.starts_with(kEndOfSession)) {
-        caller.endFacts = line.substr(kEndOfSession.size());
+        caller.endFacts = LogSafe(line.substr(kEndOfSession.size()));
         const std::string known = caller.name + ", node " + std::to_string(caller.node) + ", ";
         if (caller.endFacts.starts_with(known)) caller.endFacts.erase(0, known.size());
       } else {
         const std::string_view text = line;
         log_.Line("node " + std::to_string(caller.node) + ": " +
-                  std::string(text.starts_with("scrivlet: ") ? text.substr(10) : text));
+                  LogSafe(text.starts_with("scrivlet: ") ? text.substr(10) : text));
       }
     }
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/param_name.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -55,11 +57,11 @@ TEST_P(ListenAddressTest, IsReadAsGiven) {
   EXPECT_EQ(ShownAddress(options.listen.host, options.listen.port), GetParam().shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ListenAddressTest,
-                         testing::Values(Listen{"0.0.0.0:23", "0.0.0.0:23"},
-                                         Listen{"[::1]:5513", "[::1]:5513"},
-                                         Listen{"[::]:0", "[::]:0"},
-                                         Listen{"6000", "127.0.0.1:6000"}));
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ListenAddressTest,
+    testing::Values(Listen{"0.0.0.0:23", "0.0.0.0:23"}, Listen{"[::1]:5513", "[::1]:5513"},
+                    Listen{"[::]:0", "[::]:0"}, Listen{"6000", "127.0.0.1:6000"}),
+    [](const testing::TestParamInfo<Listen>& info) { return ParamName(info.param.given); });
 
 struct Mistake {
   std::vector<std::string> options;
@@ -82,7 +84,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Mistake{{"--per-address", "x"}, "per-address: a number from 1 to 999"},
                     Mistake{{"--node", "3"}, "node: the server gives each caller"},
                     Mistake{{"--level", "-1"}, "level: a level is a number"},
-                    Mistake{{"--colour", "red"}, "unknown setting 'colour'"}));
+                    Mistake{{"--colour", "red"}, "unknown setting 'colour'"}),
+    [](const testing::TestParamInfo<Mistake>& info) {
+      return ParamName(info.param.options[0] + " " + info.param.options[1]);
+    });
 
 TEST_F(ServeOptionsTest, TheFileSetsWhatTheCommandLineDoesNot) {
   const std::string file =
