@@ -22,6 +22,7 @@ using namespace std::string_literals;
 
 const std::string kHandshake = "\0alias\0[e2e]Night Owl\0ansi/19200\0"s;
 const std::string kBigEndianWindow = "\xFF\xFFss\x00\x18\x00\x50\x00\x00\x00\x00"s;
+const std::string kLittleEndianWindow = "\xFF\xFFss\x18\x00\x50\x00\x00\x00\x00\x00"s;
 const std::string kBusy = "\0All nodes are busy, please call again later.\r\n"s;
 
 class DoorServer : public testing::Test {
@@ -120,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Sending{"InOneWrite", {kHandshake}},
                     Sending{"FieldByField",
                             {"\0"s, "alias\0"s, "[e2e]Night Owl\0"s, "ansi/19200\0"s}},
-                    Sending{"WithAnUnaskedWindowBlock", {kHandshake + kBigEndianWindow}}),
+                    Sending{"WithAnUnaskedWindowBlock", {kHandshake + kBigEndianWindow}},
+                    Sending{"WithALittleEndianWindowBlock", {kHandshake, kLittleEndianWindow}}),
     [](const testing::TestParamInfo<Sending>& info) { return std::string(info.param.name); });
 
 TEST_F(DoorServer, KeysAfterTheHandshakeAreTheCallersFirst) {
