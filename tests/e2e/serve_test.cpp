@@ -236,10 +236,10 @@ TEST_F(DoorServer, SigtermEndsEveryDoorAndTheServer) {
   for (auto& screen : screens)
     screen->ReadToEnd(kStepMs);  // each door has let its caller go
   log->ReadToEnd(kStepMs);
-  for (const char* end : {"node 1 end: ", "node 2 end: ", "stopped"})
+  for (const char* end : {"node 1 end: 0 min, SIGTERM, no post saved",
+                          "node 2 end: 0 min, SIGTERM, no post saved", "stopped"})
     EXPECT_NE(log->text().find(end), std::string::npos) << log->text();
-  const std::string posts = dir.Read("scriv.dat");
-  EXPECT_EQ(posts.substr(0, kOldPosts.size()), kOldPosts);
+  EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts);
 }
 
 // A caller on the board at its first question, on the node the log names.
