@@ -285,9 +285,10 @@ TEST_F(DoorServer, ACrashedDoorFreesItsNode) {
   const std::string children =
       CommandOutput("cat /proc/" + std::to_string(ServerPid()) + "/task/*/children");
   ASSERT_FALSE(children.empty());
-  kill(std::stoi(children), SIGSEGV);
-  ASSERT_TRUE(log->WaitFor(
-      "node 1 end: 0 min, the door told no end of session: killed by signal 11", kStepMs))
+  // Killed as a crash ends it, without its exit procedure (a sanitizer takes SIGSEGV itself).
+  kill(std::stoi(children), SIGKILL);
+  ASSERT_TRUE(log->WaitFor("node 1 end: 0 min, the door told no end of session: killed by signal 9",
+                           kStepMs))
       << log->text();
   const int second = Call();
   Transcript secondSeen(second);
