@@ -23,6 +23,9 @@
 #include "host/system/trace.h"
 #include "input/session_clock.h"
 #include "pc/machine.h"
+#include "server/door_server.h"
+#include "server/serve_check.h"
+#include "server/serve_options.h"
 
 namespace {
 
@@ -115,9 +118,11 @@ int RunDoorProgram(const DoorRun& run) {
 int main(int argc, char** argv) {
   const std::vector<std::string> words(argv + 1, argv + argc);
   if (host::AnswersInfoRequest(words)) return 0;
+  if (server::AsksForServeCheck(words)) return server::RunServeCheck(words);
   if (host::AsksForCheck(words)) return host::RunCheck(words);
   if (host::AsksForBoardPage(words)) return host::RunBoardPage(words);
   if (host::AsksForWallSync(words)) return host::RunWallSync(words);
+  if (server::AsksForServe(words)) return server::RunDoorServer(words);
   if (const std::optional<int> consoleExit = console::RunConsoleCommand(words)) return *consoleExit;
   if (!host::AsksForRlogin(words)) {
     if (const std::optional<int> refused = host::RefuseStrayOption(words)) return *refused;

@@ -11,6 +11,7 @@
 
 #include "e2e/board_steps.h"
 #include "e2e/door_process.h"
+#include "e2e/rlogin_client.h"
 #include "e2e/tmux_session.h"
 
 namespace e2e {
@@ -21,7 +22,6 @@ using namespace std::string_literals;
 const std::string kHandshake = "\0alias\0[e2e]Night Owl\0ansi/19200\0"s;
 const std::string kBigEndianWindow = "\xFF\xFFss\x00\x18\x00\x50\x00\x00\x00\x00"s;
 const std::string kLittleEndianWindow = "\xFF\xFFss\x18\x00\x50\x00\x00\x00\x00\x00"s;
-const std::string kNightOwlsPost = "Night Owl\r\nHello from the e2e test\r\nSecond line here\r\n";
 
 class RloginCaller : public testing::Test {
  protected:
@@ -230,21 +230,7 @@ TEST(RloginClient, PostsThroughTheDoorStartedForItsConnection) {
           " -E SCRIVLET_CONSOLE=off " SCRIVLET_BINARY " --rlogin door.cfg",
       80, 24);
   ASSERT_TRUE(activator.WaitForScreen("Listening on")) << activator.Screen();
-  TmuxSession caller(
-      dir.path().string(),
-      "TERM=ansi rlogin -l '[e2e]Night Owl' -p " + std::to_string(port.number()) + " 127.0.0.1", 80,
-      25);
-  ASSERT_TRUE(caller.WaitForScreen("Enter a Scrivlet? (Y/", kStepMs)) << caller.Screen();
-  caller.Text("y");
-  ASSERT_TRUE(caller.WaitForScreen("Begin your 2 line Scrivlet", kStepMs)) << caller.Screen();
-  caller.Text("Hello from the e2e test");
-  caller.Keys("Enter");
-  caller.Text("Second line here");
-  caller.Keys("Enter");
-  ASSERT_TRUE(caller.WaitForScreen("Do you wish to save this Scrivlet? (", kStepMs))
-      << caller.Screen();
-  caller.Text("y");
-  EXPECT_EQ(caller.WaitForEnd(kStepMs), 0) << caller.Screen();
+  PostWithTheRloginClient(dir.path().string(), port.number());
   EXPECT_EQ(dir.Read("scriv.dat"), kOldPosts + kNightOwlsPost);
 }
 

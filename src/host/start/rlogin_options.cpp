@@ -29,18 +29,39 @@ std::string LowerCase(std::string text) {
   return text;
 }
 
-std::optional<int16_t> Number(const std::string& text, int lowest, int highest) {
+std::string BoardTypeLine(const std::string& path) {
+  const std::string content = FileContent(path);
+  return content.substr(0, content.find_first_of("\r\n"));
+}
+
+// The door reads the file itself and says what is wrong with it; only another board type is
+// refused here, whose drop file would take the handshake for the caller's keys.
+std::string RloginConfigProblem(const std::string& path) {
+  if (FileContent(path).empty() || NamesRloginBoard(path)) return "";
+  return path + " names board type '" + BoardTypeLine(path) + "'; --rlogin needs RLOGIN on line 1";
+}
+
+}  // namespace
+
+std::optional<int> SettingNumber(const std::string& text, int lowest, int highest) {
   if (text.empty() || text.size() > 5 ||
       !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(c); }))
     return std::nullopt;
   const int value = std::stoi(text);
   if (value < lowest || value > highest) return std::nullopt;
-  return static_cast<int16_t>(value);
+  return value;
 }
 
-// One setting by its name, from the command line or the settings file; an error or empty.
-std::string ApplySetting(const std::string& key, const std::string& value, RloginOptions& options) {
-  RloginSettings& settings = options.settings;
+bool IsServerSetting(const std::string& key) {
+  return key == "listen" || key == "nodes" || key == "per-address" || key == "log";
+}
+
+std::string ApplyDoorSetting(const std::string& key, const std::string& value,
+                             RloginSettings& settings) {
+  const auto Number = [](const std::string& text, int lowest, int highest) {
+    const auto number = SettingNumber(text, lowest, highest);
+    return number ? std::optional<int16_t>(static_cast<int16_t>(*number)) : std::nullopt;
+  };
   const std::map<std::string, std::function<std::string()>> setters = {
       {"level",
        [&] {
@@ -78,7 +99,7 @@ std::string ApplySetting(const std::string& key, const std::string& value, Rlogi
   return error.empty() ? "" : key + ": " + error;
 }
 
-std::string ReadSettingsFile(const std::string& path, RloginOptions& options) {
+std::string ReadSettingsFile(const std::string& path, const SettingSink& apply) {
   std::ifstream file(path);
   if (!file) return "cannot read the settings file " + path;
   std::string line;
@@ -88,26 +109,12 @@ std::string ReadSettingsFile(const std::string& path, RloginOptions& options) {
     const std::size_t equals = line.find('=');
     const std::string where = path + " line " + std::to_string(number) + ": ";
     if (equals == std::string::npos) return where + "not a \"key = value\" line";
-    const std::string error = ApplySetting(LowerCase(Trimmed(line.substr(0, equals))),
-                                           Trimmed(line.substr(equals + 1)), options);
+    const std::string error =
+        apply(LowerCase(Trimmed(line.substr(0, equals))), Trimmed(line.substr(equals + 1)));
     if (!error.empty()) return where + error;
   }
   return "";
 }
-
-std::string BoardTypeLine(const std::string& path) {
-  const std::string content = FileContent(path);
-  return content.substr(0, content.find_first_of("\r\n"));
-}
-
-// The door reads the file itself and says what is wrong with it; only another board type is
-// refused here, whose drop file would take the handshake for the caller's keys.
-std::string RloginConfigProblem(const std::string& path) {
-  if (FileContent(path).empty() || NamesRloginBoard(path)) return "";
-  return path + " names board type '" + BoardTypeLine(path) + "'; --rlogin needs RLOGIN on line 1";
-}
-
-}  // namespace
 
 bool NamesRloginBoard(const std::string& configPath) {
   return LowerCase(BoardTypeLine(configPath)) == "rlogin";
@@ -117,32 +124,43 @@ bool AsksForRlogin(const std::vector<std::string>& words) {
   return !words.empty() && words[0] == kOption;
 }
 
-RloginOptions ParseRloginOptions(const std::vector<std::string>& words) {
-  RloginOptions options;
-  std::vector<std::pair<std::string, std::string>> given;
-  std::string settingsFile;
-  for (std::size_t at = 1; at < words.size() && options.error.empty(); ++at) {
+ServerCommandLine SplitServerCommandLine(const std::vector<std::string>& words) {
+  ServerCommandLine line;
+  const std::string& option = words.front();
+  for (std::size_t at = 1; at < words.size() && line.error.empty(); ++at) {
     const std::string& word = words[at];
     if (word.rfind("--", 0) != 0) {
-      if (!options.configPath.empty()) options.error = "--rlogin takes one configuration file";
-      options.configPath = word;
+      if (!line.configPath.empty()) line.error = option + " takes one configuration file";
+      line.configPath = word;
     } else if (word == "--swap-users") {
-      given.emplace_back("swap-users", "yes");
+      line.given.emplace_back("swap-users", "yes");
     } else if (at + 1 >= words.size()) {
-      options.error = word + " needs a value";
+      line.error = word + " needs a value";
     } else if (word == "--settings") {
-      settingsFile = words[++at];
+      line.settingsFile = words[++at];
     } else {
-      given.emplace_back(word.substr(2), words[++at]);
+      line.given.emplace_back(word.substr(2), words[++at]);
     }
   }
-  if (options.error.empty() && options.configPath.empty())
-    options.error = "--rlogin needs the door configuration file";
+  if (line.error.empty() && line.configPath.empty())
+    line.error = option + " needs the door configuration file";
+  return line;
+}
+
+RloginOptions ParseRloginOptions(const std::vector<std::string>& words) {
+  RloginOptions options;
+  const ServerCommandLine line = SplitServerCommandLine(words);
+  options.configPath = line.configPath;
+  options.error = line.error;
   if (options.error.empty()) options.error = RloginConfigProblem(options.configPath);
-  if (options.error.empty() && !settingsFile.empty())
-    options.error = ReadSettingsFile(settingsFile, options);
-  for (const auto& [key, value] : given)
-    if (options.error.empty()) options.error = ApplySetting(key, value, options);
+  if (options.error.empty() && !line.settingsFile.empty())
+    options.error =
+        ReadSettingsFile(line.settingsFile, [&](const std::string& key, const std::string& value) {
+          return IsServerSetting(key) ? std::string()
+                                      : ApplyDoorSetting(key, value, options.settings);
+        });
+  for (const auto& [key, value] : line.given)
+    if (options.error.empty()) options.error = ApplyDoorSetting(key, value, options.settings);
   if (!options.error.empty()) options.error = "--rlogin: " + options.error;
   return options;
 }

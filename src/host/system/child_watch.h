@@ -22,6 +22,10 @@ class ChildWatch {
   // What the wait watches for the child's end (nothing with SIGCHLD: the signal pipe is in
   // every wait).
   void AddWait(WaitSet& set) const;
+  // Whether the pass may have seen the end: the pidfd was ready, or without one any signal.
+  bool MayHaveEnded(const WaitSet& set, bool signalled) const {
+    return pidfd_ < 0 ? signalled : set.Ready(pidfd_) != 0;
+  }
   // Waits for the end for at most timeoutMs (-1: no limit); a signal only wakes the wait.
   bool EndsWithin(int timeoutMs);
 

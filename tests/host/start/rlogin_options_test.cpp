@@ -51,6 +51,16 @@ TEST_F(RloginOptionsTest, OptionsOnTheLineWinOverTheSettingsFile) {
   EXPECT_TRUE(options.settings.swapUsers);
 }
 
+TEST_F(RloginOptionsTest, TheServersOwnSettingsArePassedOver) {
+  dir.Write("server.cfg",
+            "level = 40\nlisten = 0.0.0.0:5513\nnodes = 8\nper-address = 2\nlog = x\n");
+  const RloginOptions options = Parse({"--settings", "FILE:server.cfg", "FILE:door.cfg"});
+  ASSERT_EQ(options.error, "");
+  EXPECT_EQ(options.settings.securityLevel, 40);
+  EXPECT_NE(Parse({"--nodes", "8", "FILE:door.cfg"}).error.find("unknown setting 'nodes'"),
+            std::string::npos);
+}
+
 TEST_F(RloginOptionsTest, ASecretFileHoldsOneSecretAndThoseOfBoards) {
   WriteSecret("# secrets\nfor every board\n[DP] door party\n");
   const RloginOptions options = Parse({"--secret-file", "FILE:secret", "FILE:door.cfg"});
