@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ class Machine {
   void NoteInputTaken() {
     NoteProgress();
     inputTaken_ = true;
+    nothingDueForMs_.reset();
   }
 
   int64_t NowMs() { return host.NowMs(); }
@@ -92,6 +94,13 @@ class Machine {
   // The door counts ticks (a send budget, the wait for a position report): its idle passes
   // must see each one. Other waits look at the time of day and may sleep longer.
   void NoteTicksWatched() { ticksWatched_ = true; }
+  // The door's next idle pass may sleep this long: nothing it looks at by the clock is due
+  // before. Holds for that pass only, and not once the door has taken a key.
+  void NoteNothingDueFor(int64_t milliseconds) { nothingDueForMs_ = milliseconds; }
+  void ForgetWhatIsDue() { nothingDueForMs_.reset(); }
+  // The driver waits for the transmitter of COM n: a line that says by when it will take the
+  // byte at the latest, and wakes the host's wait once it has room, spares a look at every tick.
+  void NoteWaitForTransmitter(int number) { transmitterWaited_ = number; }
 
   // The vectors the program's start-up code took over, swapped around running a program.
   void SwapVectors();
@@ -124,6 +133,8 @@ class Machine {
   void LookAtNextCall();
   void TakeInterrupts();
   void WaitIdle();
+  // Until when the idle pass may sleep.
+  int64_t IdleUntilMs();
 
   std::array<std::unique_ptr<Uart16550>, 4> uarts_;
   std::array<int, 4> comIrq_ = kComIrq;
@@ -141,6 +152,8 @@ class Machine {
   int callsUntilLook_ = 0;
   bool ticksWatched_ = false;
   bool inputTaken_ = false;
+  std::optional<int64_t> nothingDueForMs_;
+  int transmitterWaited_ = 0;  // COM n, 0 for none
   int64_t linesPumpedAtMs_ = -kMsPerDay;
   int64_t recentMs_;
 };
@@ -185,6 +198,11 @@ inline void EnableInterrupts() {
 // The driver took a byte from its receive ring: work the modelled PC cannot see, so that it does
 // not take the door for idle and sleep while the ring still holds bytes to read.
 void NoteInputTaken();
+// What the door knows of its own schedule, which the PC cannot see: nothing the door reads the
+// clock for is due within milliseconds, so that the next idle pass need not wake before.
+void NoteNothingDueFor(int32_t milliseconds);
+// The driver waits for the transmitter holding register of the port at basePort to empty.
+void NoteWaitForTransmitter(uint16_t basePort);
 InterruptHandler GetIntVec(uint8_t vector);
 void SetIntVec(uint8_t vector, InterruptHandler handler);
 // INT n: 10h (video: 01h, 03h, 0Fh), 15h (DESQview), 21h (19h, 0Eh, 2Bh, 2Ch, 30h), 2Fh.

@@ -88,8 +88,10 @@ bool TransmitterEmpty() {
       com.xoffIgnored = true;
     }
   }
-  while (!TransmitterEmpty())
+  while (!TransmitterEmpty()) {
+    pc::NoteWaitForTransmitter(com.basePort);
     if (!budget.Wait()) return false;
+  }
   return true;
 }
 
