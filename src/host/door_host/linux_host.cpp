@@ -18,7 +18,8 @@ namespace host {
 
 namespace {
 
-// The PC's waits are at most a minute and a second; the cap keeps the poll's timeout in range.
+// The PC asks for at most a byte's send budget (two minutes); a day keeps poll's timeout in its
+// range whatever it asks.
 constexpr int64_t kLongestWaitMs = 24 * 3'600'000;
 constexpr const char* kShellRefused =
     "Alt+D: no shell here, this terminal may be the caller's (start the door with /L)";
