@@ -67,8 +67,8 @@ class Machine {
       LookBetweenCalls();
   }
   // A polled status register was read. After kIdleStreak such reads in a row the door is taken
-  // for idle and the PC waits (WaitIdle: up to kUntickedIdleMs). Inline: the driver polls two
-  // registers for every byte it sends.
+  // for idle and the PC waits (WaitIdle, for as long as IdleUntilMs says). Inline: the driver polls
+  // two registers for every byte it sends.
   void NotePollAndIdleAfterAStreak() {
     // An interrupt routine does not wait; the streak it counts ends when it returns.
     if (++pollStreak_ < kIdleStreak || cpu.inInterrupt) return;
@@ -118,7 +118,8 @@ class Machine {
   static constexpr int kFewestCallsPerClockLook = 32;
   static constexpr int kMostCallsPerClockLook = 1024;
   static constexpr int kClockLooksPerMs = 8;
-  // How long an idle pass may sleep when the door counts no ticks; a key or a byte ends it.
+  // How long an idle pass may sleep when the door counts no ticks and has said nothing of what
+  // is due (NoteNothingDueFor); a key or a byte ends it.
   static constexpr int64_t kUntickedIdleMs = 1000;
 
  private:
