@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -134,8 +135,12 @@ void HostLine::NoteWhatTheWaitSaw(const WaitSet& set) {
 
 void HostLine::NoteRoomTheWaitSaw(const WaitSet& set) {
   // An error or a hang-up shows at the next write.
-  if (set.Ready(device_->outputFd()) & (POLLOUT | POLLERR | POLLHUP | POLLNVAL))
-    room_ = Room::kSeen;
+  if (set.Ready(device_->outputFd()) & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) NoteRoom();
+}
+
+void HostLine::NoteRoom() {
+  room_ = Room::kSeen;
+  roomLookDueMs_.reset();
 }
 
 void HostLine::Activate(std::unique_ptr<LineDevice> device) {
@@ -277,15 +282,26 @@ void HostLine::FlushAtGatherLimit() {
 bool HostLine::TransmitterReady() {
   if (state_ != State::kActive || lost_) return true;
   if (output_.size() < kGatherLimit) return true;
+  LookForRoomWhenDue();
   Flush();
   return !Full();
+}
+
+void HostLine::LookForRoomWhenDue() {
+  if (room_ != Room::kNone) return;
+  const int64_t now = pc::Machine::Current().NowMs();
+  if (!roomLookDueMs_) roomLookDueMs_ = now + kRoomLookMs;
+  if (now < *roomLookDueMs_) return;
+  room_ = Room::kUnknown;  // the flush looks before it writes
+  roomLookDueMs_ = now + kRoomLookMs;
 }
 
 std::optional<int64_t> HostLine::TransmitterReadyByMs() {
   // The host's wait watches a line that holds output for room (AddWaits).
   if (state_ != State::kActive || lost_ || !fullSinceMs_ || output_.size() < kGatherLimit)
     return std::nullopt;
-  return *fullSinceMs_ + kFullLineLimitMs;
+  const int64_t givenUpAtMs = *fullSinceMs_ + kFullLineLimitMs;
+  return roomLookDueMs_ ? std::min(givenUpAtMs, *roomLookDueMs_) : givenUpAtMs;
 }
 
 bool HostLine::Full() {
@@ -325,11 +341,13 @@ void HostLine::Flush() {
 bool HostLine::HasRoom() {
   // A line that was full lately may be again after one write: a look costs less than a write
   // that fails, and says so without one.
-  if (room_ == Room::kUnknown)
-    room_ = PollNow(device_->outputFd(), POLLOUT) & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)
-                ? Room::kSeen
-                : Room::kNone;
-  return room_ != Room::kNone;
+  if (room_ != Room::kUnknown) return room_ != Room::kNone;
+  if (PollNow(device_->outputFd(), POLLOUT) & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) {
+    NoteRoom();
+    return true;
+  }
+  room_ = Room::kNone;
+  return false;
 }
 
 void HostLine::Finish(int timeoutMs) {

@@ -28,6 +28,10 @@ class HostLine : public pc::SerialLine {
   static constexpr std::size_t kGatherLimit = 4096;
   // The driver's send budget: a line full for as long has lost its caller.
   static constexpr int64_t kFullLineLimitMs = pc::MsOfTicks(pc::kSendBudgetTicks);
+  // Not every line wakes a wait as soon as it has room (a pty does once its reader has taken
+  // nearly all it holds, 4 KiB: longer than the budget at 300 bit/s): a full line is looked at
+  // this often all the same.
+  static constexpr int64_t kRoomLookMs = 10'000;
 
   HostLine(LineForm form, std::string variable, const OpenContext& context);
   ~HostLine() override;
@@ -150,7 +154,10 @@ class HostLine : public pc::SerialLine {
   // that was full once may be so again at any write: it does not go back to kFree.
   enum class Room { kFree, kNone, kSeen, kUnknown };
   bool HasRoom();
+  void NoteRoom();
+  void LookForRoomWhenDue();
   Room room_ = Room::kFree;
+  std::optional<int64_t> roomLookDueMs_;  // while the line has no room
   bool lost_ = false;
   bool dtr_ = false, rts_ = false;
   bool rateSet_ = false;

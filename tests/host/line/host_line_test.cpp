@@ -278,6 +278,21 @@ TEST_F(SocketLine, AFullLineIsNotWrittenUntilTheWaitFindsRoom) {
   EXPECT_LT(line_->outputHeld(), held);
 }
 
+// Room that no wait reported is found all the same by a look now and then.
+TEST_F(SocketLine, AFullLineIsLookedAtForRoomNowAndThen) {
+  line_->Open();
+  FillTheLine();
+  EXPECT_FALSE(line_->TransmitterReady());
+  const std::size_t held = line_->outputHeld();
+  ReadAvailable(caller());
+  host_.now += HostLine::kRoomLookMs - 1;
+  EXPECT_FALSE(line_->TransmitterReady());
+  EXPECT_EQ(line_->outputHeld(), held);
+  host_.now += 1;
+  line_->TransmitterReady();
+  EXPECT_LT(line_->outputHeld(), held);
+}
+
 TEST_F(SocketLine, CallerWhoStaysFullForTheSendBudgetIsLostCarrier) {
   line_->Open();
   FillTheLine();
