@@ -1,5 +1,6 @@
 #include "input/key_input.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "door/multitasker.h"
@@ -49,10 +50,22 @@ void TimeLimitCheck() {
   if (TimeLeft() < 1) EndSession("time limit", "Sorry, your time has expired!", true);
 }
 
+// Seconds until either check can find anything: the next minute check, and the turn of the
+// session clock's minute when that may take the time left below a minute.
+int32_t SecondsUntilACheckIsDue(const Wait& wait) {
+  const int32_t now = SecondsOfDay();
+  const int32_t untilMinuteCheck = 61 - SecondsFrom(wait.mark, now);
+  if (session.minutesLeft - MinutesUsedAt(now) > 1) return untilMinuteCheck;
+  return std::min(untilMinuteCheck, SecondsToNextMinuteUsed(now));
+}
+
 void IdlePass(Wait& wait) {
   MinuteCheck(wait);
   TimeLimitCheck();
   if (session.multitasker != kNoMultitasker) GiveUpTimeSlice();
+  // The PC cannot see when the door next needs the clock: tell it, so that a waiting door
+  // sleeps until then rather than looking every second.
+  pc::NoteNothingDueFor(std::max(1, SecondsUntilACheckIsDue(wait)) * 1000);
 }
 
 Wait StartWait() {

@@ -9,10 +9,14 @@ int32_t SecondsOfDay() {
   return hour * 3600 + minute * 60 + second;
 }
 
-namespace {
-
 int32_t SecondsFrom(int32_t mark, int32_t now) {
   return now >= mark ? now - mark : now + kSecondsPerDay - mark;
+}
+
+namespace {
+
+int32_t SecondsOfEntry() {
+  return session.startHour * 3600 + session.startMinute * 60 + session.startSecond;
 }
 
 }  // namespace
@@ -22,8 +26,11 @@ int32_t SecondsSince(int32_t mark) {
 }
 
 int16_t MinutesUsedAt(int32_t secondsOfDay) {
-  const int32_t start = session.startHour * 3600 + session.startMinute * 60 + session.startSecond;
-  return static_cast<int16_t>(SecondsFrom(start, secondsOfDay) / 60);
+  return static_cast<int16_t>(SecondsFrom(SecondsOfEntry(), secondsOfDay) / 60);
+}
+
+int32_t SecondsToNextMinuteUsed(int32_t secondsOfDay) {
+  return 60 - SecondsFrom(SecondsOfEntry(), secondsOfDay) % 60;
 }
 
 int16_t MinutesUsed() {

@@ -8,6 +8,15 @@ void NoteInputTaken() {
   Machine::Current().NoteInputTaken();
 }
 
+void NoteNothingDueFor(int32_t milliseconds) {
+  Machine::Current().NoteNothingDueFor(milliseconds);
+}
+
+void NoteWaitForTransmitter(uint16_t basePort) {
+  for (int number = 1; number <= 4; ++number)
+    if (kComBase[number - 1] == basePort) Machine::Current().NoteWaitForTransmitter(number);
+}
+
 InterruptHandler GetIntVec(uint8_t vector) {
   return Machine::Current().cpu.vectors[vector];
 }
@@ -45,6 +54,7 @@ uint8_t ReadKey() {
   }
   Machine& machine = Machine::Current();
   machine.NoteProgress();
+  machine.ForgetWhatIsDue();
   return machine.keyboard.Take();
 }
 

@@ -159,12 +159,24 @@ void Machine::WaitIdle() {
   const bool keyArrived = !keyWaiting && keyboard.HasKey();
   const bool reading = inputTaken_;
   if (!PumpLines() && !keyArrived && !reading) {
-    host.Idle(ticksWatched_ ? NextTickMs() : NowMs() + kUntickedIdleMs);
+    host.Idle(IdleUntilMs());
     PumpLines();
   }
   ticksWatched_ = false;
   inputTaken_ = false;
+  nothingDueForMs_.reset();
+  transmitterWaited_ = 0;
   RunHardwareBetweenCalls();
+}
+
+int64_t Machine::IdleUntilMs() {
+  if (!ticksWatched_) return NowMs() + nothingDueForMs_.value_or(kUntickedIdleMs);
+  // The budget counts ticks, but a line that ends the wait by itself at the budget's end
+  // (its caller given up) need not be looked at on each.
+  if (transmitterWaited_ != 0)
+    if (SerialLine* line = Com(transmitterWaited_).line())
+      if (const std::optional<int64_t> by = line->TransmitterReadyByMs()) return *by;
+  return NextTickMs();
 }
 
 uint16_t Machine::TickWord() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,8 @@ class Machine {
       LookBetweenCalls();
   }
   // A polled status register was read. After kIdleStreak such reads in a row the door is taken
-  // for idle and the PC waits (WaitIdle: up to kUntickedIdleMs). Inline: the driver polls two
-  // registers for every byte it sends.
+  // for idle and the PC waits (WaitIdle, for as long as IdleUntilMs says). Inline: the driver polls
+  // two registers for every byte it sends.
   void NotePollAndIdleAfterAStreak() { NoteRead(true); }
   void NoteProgress() { pollStreak_ = 0; }
   // A port was read: a polled register's read adds to the streak, any other ends it.
@@ -81,6 +82,7 @@ class Machine {
   void NoteInputTaken() {
     NoteProgress();
     inputTaken_ = true;
+    nothingDueForMs_.reset();
   }
 
   int64_t NowMs() { return host.NowMs(); }
@@ -93,6 +95,13 @@ class Machine {
   // The door counts ticks (a send budget, the wait for a position report): its idle passes
   // must see each one. Other waits look at the time of day and may sleep longer.
   void NoteTicksWatched() { ticksWatched_ = true; }
+  // The door's next idle pass may sleep this long: nothing it looks at by the clock is due
+  // before. Holds for that pass only, and not once the door has taken a key.
+  void NoteNothingDueFor(int64_t milliseconds) { nothingDueForMs_ = milliseconds; }
+  void ForgetWhatIsDue() { nothingDueForMs_.reset(); }
+  // The driver waits for the transmitter of COM n: a line that says by when it will take the
+  // byte at the latest, and wakes the host's wait once it has room, spares a look at every tick.
+  void NoteWaitForTransmitter(int number) { transmitterWaited_ = number; }
 
   // The vectors the program's start-up code took over, swapped around running a program.
   void SwapVectors();
@@ -110,7 +119,8 @@ class Machine {
   static constexpr int kFewestCallsPerClockLook = 32;
   static constexpr int kMostCallsPerClockLook = 1024;
   static constexpr int kClockLooksPerMs = 8;
-  // How long an idle pass may sleep when the door counts no ticks; a key or a byte ends it.
+  // How long an idle pass may sleep when the door counts no ticks and has said nothing of what
+  // is due (NoteNothingDueFor); a key or a byte ends it.
   static constexpr int64_t kUntickedIdleMs = 1000;
 
  private:
@@ -126,6 +136,8 @@ class Machine {
   void TakeInterrupts();
   void IdleAfterAStreak();
   void WaitIdle();
+  // Until when the idle pass may sleep.
+  int64_t IdleUntilMs();
 
   std::array<std::unique_ptr<Uart16550>, 4> uarts_;
   std::array<int, 4> comIrq_ = kComIrq;
@@ -143,6 +155,8 @@ class Machine {
   int callsUntilLook_ = 0;
   bool ticksWatched_ = false;
   bool inputTaken_ = false;
+  std::optional<int64_t> nothingDueForMs_;
+  int transmitterWaited_ = 0;  // COM n, 0 for none
   int64_t linesPumpedAtMs_ = -kMsPerDay;
   int64_t recentMs_;
 };
@@ -209,6 +223,11 @@ inline void EnableInterrupts() {
 // The driver took a byte from its receive ring: work the modelled PC cannot see, so that it does
 // not take the door for idle and sleep while the ring still holds bytes to read.
 void NoteInputTaken();
+// What the door knows of its own schedule, which the PC cannot see: nothing the door reads the
+// clock for is due within milliseconds, so that the next idle pass need not wake before.
+void NoteNothingDueFor(int32_t milliseconds);
+// The driver waits for the transmitter holding register of the port at basePort to empty.
+void NoteWaitForTransmitter(uint16_t basePort);
 InterruptHandler GetIntVec(uint8_t vector);
 void SetIntVec(uint8_t vector, InterruptHandler handler);
 // INT n: 10h (video: 01h, 03h, 0Fh), 15h (DESQview), 21h (19h, 0Eh, 2Bh, 2Ch, 30h), 2Fh.

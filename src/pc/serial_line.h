@@ -37,6 +37,10 @@ class SerialLine {
   virtual void LookAgain() {}
   virtual void Transmit(uint8_t byte) = 0;
   virtual bool TransmitterReady() { return true; }
+  // While the transmitter is not ready: the time (the PC's clock) by which it will be at the
+  // latest, for a line that also wakes the host's wait as soon as it takes more. nullopt: the
+  // line promises neither, and a driver that waits for it looks at every tick.
+  virtual std::optional<int64_t> TransmitterReadyByMs() { return std::nullopt; }
   virtual bool Carrier() = 0;
   // A line that learns at once that its caller has gone (a socket or a pipe closed) says so
   // here, between the door's looks at the carrier; a modem's line only drops the carrier.

@@ -92,8 +92,10 @@ bool TransmitterEmpty(uint16_t base = com.basePort) {
       com.xoffIgnored = true;
     }
   }
-  while (!TransmitterEmpty())
+  while (!TransmitterEmpty()) {
+    pc::NoteWaitForTransmitter(com.basePort);
     if (!budget.Wait()) return false;
+  }
   return true;
 }
 

@@ -32,6 +32,14 @@ class KeyInputTest : public DoorTest {
     ComOpen(1);
   }
   std::string TimeLeftShown() { return Row(25).substr(65); }
+  // Waits out the three idle periods, waking at most once in 30 seconds.
+  void ExpectWakesOnlyWhenACheckIsDue() {
+    const int64_t start = host.now;
+    EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+    const int64_t waited = host.now - start;
+    EXPECT_GE(waited, Seconds(3 * 61 + 1));
+    EXPECT_LE(static_cast<int64_t>(host.idles.size()), waited / Seconds(30));
+  }
   int64_t Seconds(int64_t s) { return s * 1000; }
 };
 
@@ -63,6 +71,28 @@ TEST_F(KeyInputTest, ThreeIdlePeriodsEndTheSession) {
   EXPECT_EQ(Row(22), "Keyboard input time has expired!");
   EXPECT_EQ(host.pauses, std::vector<int>{1000});
   EXPECT_EQ(exitProcedureRuns, 1);
+}
+
+// Nothing the wait looks at by the clock is due before the next minute check: a door at a
+// prompt sleeps until then, local or remote.
+TEST_F(KeyInputTest, AWaitingDoorWakesOnlyWhenACheckIsDue) {
+  ExpectWakesOnlyWhenACheckIsDue();
+}
+
+TEST_F(KeyInputTest, AWaitingRemoteDoorWakesOnlyWhenACheckIsDue) {
+  Remote();
+  ExpectWakesOnlyWhenACheckIsDue();
+}
+
+// With the last minute left the wait sleeps only until the session clock's minute turns.
+TEST_F(KeyInputTest, TheLastMinuteEndsTheSessionAsItTurns) {
+  session.minutesLeft = 2;
+  host.SetTimeOfDay(10, 0, 30);
+  EXPECT_EQ(Run([] { DoorReadKey(); }), 0);
+  EXPECT_EQ(Row(22), "Sorry, your time has expired!");
+  // Two minutes after entry, then the one-second pause.
+  EXPECT_GE(host.now, (10 * 3600 + 2 * 60 + 1) * 1000LL);
+  EXPECT_LT(host.now, (10 * 3600 + 2 * 60 + 2) * 1000LL);
 }
 
 TEST_F(KeyInputTest, RemoteInactivityMessageReachesTheCaller) {

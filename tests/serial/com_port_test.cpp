@@ -444,6 +444,23 @@ TEST_F(ComPortTest, CtsAndTransmitterWaitsShareOneBudget) {
   EXPECT_NEAR(host.now - start, kSendBudgetMs, 100);
 }
 
+// A line that will take the byte by a time it names, and wakes the wait when it has room
+// sooner, lets a waiting send sleep until then instead of waking for every tick.
+TEST_F(ComPortTest, ATransmitterWaitSleepsUntilTheLineSaysItIsReady) {
+  ComOpen(1);
+  for (const int64_t readyAfterMs : {int64_t{3000}, kSendBudgetMs}) {
+    peer().transmitterReady = false;
+    peer().transmitterReadyByMs = host.now + readyAfterMs;
+    host.After(readyAfterMs, [&] { peer().transmitterReady = true; });
+    host.idles.clear();
+    const int64_t start = host.now;
+    ComSendChar('x');
+    EXPECT_EQ(peer().TakeReceived(), "x");
+    EXPECT_EQ(host.now - start, readyAfterMs);
+    EXPECT_LE(host.idles.size(), 2u) << "after " << readyAfterMs << " ms";
+  }
+}
+
 TEST_F(ComPortTest, SendRaisesModemLinesBeforeEachByte) {
   ComOpen(1);
   machine.Com(1).Write(pc::uart_reg::kModemControl, 0x00);

@@ -18,7 +18,10 @@ class ScriptedHost : public pc::Host {
   int64_t limit = 3 * 86'400'000LL;
 
   int64_t NowMs() override { return now; }
-  void Idle(int64_t untilMs) override { AdvanceTo(untilMs); }
+  void Idle(int64_t untilMs) override {
+    idles.push_back(untilMs - now);
+    AdvanceTo(untilMs);
+  }
   void Pause(int milliseconds) override {
     pauses.push_back(milliseconds);
     AdvanceTo(now + milliseconds);
@@ -40,6 +43,8 @@ class ScriptedHost : public pc::Host {
   std::vector<std::string> programsRun;
   std::vector<std::string> sysopMessages;
   std::vector<int> pauses;
+  // How long each idle wait was asked to last: the door's wake-ups while it waits.
+  std::vector<int64_t> idles;
 
  private:
   void AdvanceTo(int64_t target) {

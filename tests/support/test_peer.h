@@ -3,6 +3,7 @@
 // sent, and raises or drops carrier and CTS.
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ class TestPeer : public pc::SerialLine {
   }
   void Transmit(uint8_t byte) override { received.push_back(static_cast<char>(byte)); }
   bool TransmitterReady() override { return transmitterReady; }
+  std::optional<int64_t> TransmitterReadyByMs() override {
+    return transmitterReady ? std::nullopt : transmitterReadyByMs;
+  }
   bool Carrier() override { return carrier; }
   bool ClearToSend() override { return clearToSend; }
   void SetModemControl(bool newDtr, bool newRts) override {
@@ -45,6 +49,8 @@ class TestPeer : public pc::SerialLine {
   bool carrier = true;
   bool clearToSend = true;
   bool transmitterReady = true;
+  // A line that wakes the host's wait when it has room, and promises room by then.
+  std::optional<int64_t> transmitterReadyByMs;
   bool dtr = false;
   bool rts = false;
   uint32_t rate = 0;

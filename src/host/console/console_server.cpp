@@ -95,6 +95,17 @@ void ConsoleServer::AddWaits(host::WaitSet& set) const {
     AddWait(set, console);
 }
 
+std::optional<int64_t> ConsoleServer::MsUntilDue() const {
+  std::optional<int64_t> due;
+  const int64_t now = host::SteadyMs();
+  for (const Console& console : consoles_) {
+    if (console.closed || console.out.empty()) continue;
+    const int64_t stallsIn = std::max<int64_t>(0, console.waitingSinceMs + kStallLimitMs + 1 - now);
+    due = std::min(due.value_or(stallsIn), stallsIn);
+  }
+  return due;
+}
+
 void ConsoleServer::AddWait(host::WaitSet& set, const Console& console) {
   set.Add(console.fd, static_cast<short>(POLLIN | (console.out.empty() ? 0 : POLLOUT)));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ class ConsoleServer {
   const std::string& path() const { return path_; }
 
   void AddWaits(host::WaitSet& set) const;
+  // How long a wait may last before the server has work of its own (a console that takes
+  // nothing is dropped once it has stalled for kStallLimitMs); nullopt: none to come.
+  std::optional<int64_t> MsUntilDue() const;
   // Takes new consoles and their keys, and sends what is due. evenIfRecent: the door waits, so
   // a change goes out now rather than with the next frame. waited: what the host's wait found
   // ready, or null between waits.

@@ -19,6 +19,7 @@ class DoorConsoles {
   // by then the caller's first screen is out, and a console has nothing to see before it.
   void Listen();
   void AddWaits(host::WaitSet& set) const { server_.AddWaits(set); }
+  std::optional<int64_t> MsUntilDue() const { return server_.MsUntilDue(); }
   void Serve(pc::Machine& machine, bool cursorHidden, bool evenIfRecent,
              const host::WaitSet* waited);
   bool ShellAsked() const { return server_.ShellAsked(); }

@@ -18,7 +18,9 @@ namespace host {
 
 namespace {
 
-constexpr int64_t kLongestWaitMs = 1000;
+// The PC asks for at most a byte's send budget (two minutes); a day keeps poll's timeout in its
+// range whatever it asks.
+constexpr int64_t kLongestWaitMs = 24 * 3'600'000;
 constexpr const char* kShellRefused =
     "Alt+D: no shell here, this terminal may be the caller's (start the door with /L)";
 
@@ -217,8 +219,9 @@ void LinuxHost::Idle(int64_t untilMs) {
   FlushLines();
   Draw(true);
   ServeConsoles(true);
-  WaitPass(static_cast<int>(std::clamp<int64_t>(untilMs - NowMs(), 0, kLongestWaitMs)),
-           Pass::kIdle);
+  // As long as the PC asks, unless the host has work of its own due sooner.
+  const int64_t ms = std::min(untilMs - NowMs(), consoles_.MsUntilDue().value_or(kLongestWaitMs));
+  WaitPass(static_cast<int>(std::clamp<int64_t>(ms, 0, kLongestWaitMs)), Pass::kIdle);
 }
 
 void LinuxHost::Pause(int milliseconds) {

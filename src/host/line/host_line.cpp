@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -129,6 +130,17 @@ void HostLine::NoteWhatTheWaitSaw(const WaitSet& set) {
   // holds for the first read after it.
   waitLookedForHangup_ = set.Watches(fd) && !(ready & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
   if (waitLookedForHangup_) hangupCheckedAtMs_ = pc::Machine::Current().NowMs();
+  NoteRoomTheWaitSaw(set);
+}
+
+void HostLine::NoteRoomTheWaitSaw(const WaitSet& set) {
+  // An error or a hang-up shows at the next write.
+  if (set.Ready(device_->outputFd()) & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) NoteRoom();
+}
+
+void HostLine::NoteRoom() {
+  room_ = Room::kSeen;
+  roomLookDueMs_.reset();
 }
 
 void HostLine::Activate(std::unique_ptr<LineDevice> device) {
@@ -270,8 +282,26 @@ void HostLine::FlushAtGatherLimit() {
 bool HostLine::TransmitterReady() {
   if (state_ != State::kActive || lost_) return true;
   if (output_.size() < kGatherLimit) return true;
+  LookForRoomWhenDue();
   Flush();
   return !Full();
+}
+
+void HostLine::LookForRoomWhenDue() {
+  if (room_ != Room::kNone) return;
+  const int64_t now = pc::Machine::Current().NowMs();
+  if (!roomLookDueMs_) roomLookDueMs_ = now + kRoomLookMs;
+  if (now < *roomLookDueMs_) return;
+  room_ = Room::kUnknown;  // the flush looks before it writes
+  roomLookDueMs_ = now + kRoomLookMs;
+}
+
+std::optional<int64_t> HostLine::TransmitterReadyByMs() {
+  // The host's wait watches a line that holds output for room (AddWaits).
+  if (state_ != State::kActive || lost_ || !fullSinceMs_ || output_.size() < kGatherLimit)
+    return std::nullopt;
+  const int64_t givenUpAtMs = *fullSinceMs_ + kFullLineLimitMs;
+  return roomLookDueMs_ ? std::min(givenUpAtMs, *roomLookDueMs_) : givenUpAtMs;
 }
 
 bool HostLine::Full() {
@@ -288,20 +318,36 @@ bool HostLine::Full() {
 
 void HostLine::Flush() {
   if (state_ != State::kActive) return;
-  while (outputPending() && !lost_) {
+  while (outputPending() && !lost_ && HasRoom()) {
     ++writeCalls_;
-    const ssize_t written = write(device_->outputFd(), output_.data(), output_.size());
+    const std::size_t offered = output_.size();
+    const ssize_t written = write(device_->outputFd(), output_.data(), offered);
     if (written > 0) {
       TraceText(portName_, " to caller", output_.data(), static_cast<std::size_t>(written));
       output_.Consume(static_cast<std::size_t>(written));
       fullSinceMs_.reset();  // the caller reads: the line is not stuck
+      const bool whole = static_cast<std::size_t>(written) == offered;
+      room_ = !whole ? Room::kNone : room_ == Room::kFree ? Room::kFree : Room::kUnknown;
     } else if (written < 0 && errno == EAGAIN) {
+      room_ = Room::kNone;
       return;
     } else if (written < 0 && errno != EINTR) {
       LoseCaller("write error", errno);
     }
   }
-  output_.Clear();
+  if (lost_) output_.Clear();
+}
+
+bool HostLine::HasRoom() {
+  // A line that was full lately may be again after one write: a look costs less than a write
+  // that fails, and says so without one.
+  if (room_ != Room::kUnknown) return room_ != Room::kNone;
+  if (PollNow(device_->outputFd(), POLLOUT) & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) {
+    NoteRoom();
+    return true;
+  }
+  room_ = Room::kNone;
+  return false;
 }
 
 void HostLine::Finish(int timeoutMs) {
@@ -316,6 +362,7 @@ void HostLine::Finish(int timeoutMs) {
     WaitSet set;
     set.Add(device_->outputFd(), POLLOUT);
     WaitOnce(set, 50);
+    NoteRoomTheWaitSaw(set);
     Flush();
   }
   if (outputPending()) Trace(portName_, " output not sent: ", outputHeld(), " bytes");

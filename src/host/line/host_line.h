@@ -28,6 +28,10 @@ class HostLine : public pc::SerialLine {
   static constexpr std::size_t kGatherLimit = 4096;
   // The driver's send budget: a line full for as long has lost its caller.
   static constexpr int64_t kFullLineLimitMs = pc::MsOfTicks(pc::kSendBudgetTicks);
+  // Not every line wakes a wait as soon as it has room (a pty does once its reader has taken
+  // nearly all it holds, 4 KiB: longer than the budget at 300 bit/s): a full line is looked at
+  // this often all the same.
+  static constexpr int64_t kRoomLookMs = 10'000;
 
   HostLine(LineForm form, std::string variable, const OpenContext& context);
   ~HostLine() override;
@@ -41,6 +45,7 @@ class HostLine : public pc::SerialLine {
   }
   void Transmit(uint8_t byte) override;
   bool TransmitterReady() override;
+  std::optional<int64_t> TransmitterReadyByMs() override;
   bool Carrier() override;
   bool CallerGone() override { return state_ == State::kActive && lost_; }
   bool ClearToSend() override;
@@ -61,7 +66,8 @@ class HostLine : public pc::SerialLine {
   const LineForm& form() const { return form_; }
   void TakeTerminal();   // the terminal is the caller's: use it as this line
   void LeaveTerminal();  // the terminal is the sysop's: this line does nothing
-  // Writes what was gathered as far as the line takes it without waiting.
+  // Writes what was gathered as far as the line takes it without waiting. A line that did not
+  // take a write whole is written again only once a wait has found room on it (Serve).
   void Flush();
   // At exit: waits up to timeoutMs for the rest of the output, then releases the device.
   void Finish(int timeoutMs);
@@ -93,6 +99,7 @@ class HostLine : public pc::SerialLine {
   void LoseCaller(std::string_view why, int error);
   void Activate(std::unique_ptr<LineDevice> device);
   void NoteWhatTheWaitSaw(const WaitSet& set);
+  void NoteRoomTheWaitSaw(const WaitSet& set);
   void OpenDevice();
   void WaitForCaller();
   [[noreturn]] void FailToOpen(const LineError& error);
@@ -141,6 +148,16 @@ class HostLine : public pc::SerialLine {
   bool waitLookedForHangup_ = false;
   OutputQueue output_;
   std::optional<int64_t> fullSinceMs_;
+  // What the line is known to have room for, so that a full line costs no write that fails:
+  // kFree until a write is not taken whole; kNone then, until a wait or a look sees room
+  // (kSeen), which holds for one write; after that write kUnknown, which a look settles. A line
+  // that was full once may be so again at any write: it does not go back to kFree.
+  enum class Room { kFree, kNone, kSeen, kUnknown };
+  bool HasRoom();
+  void NoteRoom();
+  void LookForRoomWhenDue();
+  Room room_ = Room::kFree;
+  std::optional<int64_t> roomLookDueMs_;  // while the line has no room
   bool lost_ = false;
   bool dtr_ = false, rts_ = false;
   bool rateSet_ = false;

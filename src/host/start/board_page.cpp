@@ -52,8 +52,11 @@ std::string ColourStyles() {
 // foreground on black.
 std::string ColourClasses(int16_t colour) {
   const uint8_t attribute = ColorAttribute(colour, 0);
-  std::string classes =
-      "f" + std::to_string(attribute & 0x0F) + " b" + std::to_string((attribute >> 4) & 0x07);
+  // Built in steps: GCC 12 warns falsely of an overlap in a literal added before a temporary.
+  std::string classes = "f";
+  classes += std::to_string(attribute & 0x0F);
+  classes += " b";
+  classes += std::to_string((attribute >> 4) & 0x07);
   if (attribute & 0x80) classes += " k";
   return classes;
 }
@@ -66,7 +69,11 @@ class ScreenText {
     for (std::size_t at = 0; at < cp437.size();) {
       const std::size_t room = static_cast<std::size_t>(kScreenColumns - column_);
       const std::string piece = cp437.substr(at, room);
-      html_ += "<span class=\"" + ColourClasses(colour) + "\">" + HtmlText(piece) + "</span>";
+      html_ += "<span class=\"";
+      html_ += ColourClasses(colour);
+      html_ += "\">";
+      html_ += HtmlText(piece);
+      html_ += "</span>";
       column_ += static_cast<int>(piece.size());
       at += piece.size();
       if (column_ == kScreenColumns) EndLine();

@@ -62,7 +62,12 @@ void FlushDirectory(const fs::path& directory) {
 std::string RewriteFile(const std::string& path, const std::string& content) {
   const fs::path target = FileInPlace(path);
   const fs::path directory = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string newName = (directory / ("." + target.filename().string() + ".XXXXXX")).string();
+  // A hidden name of its own beside the page (the text is built in steps: GCC 12 warns falsely
+  // of an overlap in a literal added before a temporary string).
+  std::string hidden = target.filename().string();
+  hidden.insert(hidden.begin(), '.');
+  hidden += ".XXXXXX";
+  std::string newName = (directory / hidden).string();
   const int fd = mkostemp(newName.data(), O_CLOEXEC);
   if (fd < 0) return Failure("cannot make a new file in " + directory.string(), errno);
   std::string problem = FillNewFile(fd, content);

@@ -83,15 +83,23 @@ class SocketLine : public ::testing::Test {
       Send(*line_, block);
     ASSERT_FALSE(line_->TransmitterReady());
   }
-  // Reads all the caller can, while the door flushes.
+  // Reads all the caller can, while the door flushes as its wait finds room.
   std::string ReadAllSent() {
     std::string got;
     for (std::string more = ReadAvailable(caller()); !more.empty();
          more = ReadAvailable(caller())) {
       got += more;
-      line_->Flush();
+      FlushWhenThereIsRoom();
     }
     return got;
+  }
+  // One pass of the host's wait for room on the line, then its flush.
+  void FlushWhenThereIsRoom() {
+    WaitSet set;
+    line_->AddWaits(set, true);
+    WaitOnce(set, 1000);
+    line_->Serve(set);
+    line_->Flush();
   }
   void HangUp() {
     close(fds_[1]);
@@ -248,9 +256,41 @@ TEST_F(SocketLine, StuckCallerHoldsTheTransmitterInsteadOfLosingBytes) {
     const std::string more = ReadAvailable(caller());
     if (more.empty()) break;
     got += more;
-    line_->Flush();
+    FlushWhenThereIsRoom();
   }
   EXPECT_EQ(got.size(), static_cast<std::size_t>(sent) * block.size());
+}
+
+// A full line is written again only once the wait finds room on it: no write that fails.
+TEST_F(SocketLine, AFullLineIsNotWrittenUntilTheWaitFindsRoom) {
+  line_->Open();
+  FillTheLine();
+  const int writes = line_->writeCalls();
+  for (int look = 0; look < 10; ++look) {
+    EXPECT_FALSE(line_->TransmitterReady());
+    line_->Flush();
+  }
+  EXPECT_EQ(line_->writeCalls(), writes);
+  const std::size_t held = line_->outputHeld();
+  ReadAvailable(caller());
+  FlushWhenThereIsRoom();
+  EXPECT_GT(line_->writeCalls(), writes);
+  EXPECT_LT(line_->outputHeld(), held);
+}
+
+// Room that no wait reported is found all the same by a look now and then.
+TEST_F(SocketLine, AFullLineIsLookedAtForRoomNowAndThen) {
+  line_->Open();
+  FillTheLine();
+  EXPECT_FALSE(line_->TransmitterReady());
+  const std::size_t held = line_->outputHeld();
+  ReadAvailable(caller());
+  host_.now += HostLine::kRoomLookMs - 1;
+  EXPECT_FALSE(line_->TransmitterReady());
+  EXPECT_EQ(line_->outputHeld(), held);
+  host_.now += 1;
+  line_->TransmitterReady();
+  EXPECT_LT(line_->outputHeld(), held);
 }
 
 TEST_F(SocketLine, CallerWhoStaysFullForTheSendBudgetIsLostCarrier) {
@@ -269,7 +309,7 @@ TEST_F(SocketLine, CallerWhoReadsSlowlyKeepsTheLine) {
   FillTheLine();
   host_.now += kSendBudgetMs - 1;
   ReadAvailable(caller());
-  line_->Flush();
+  FlushWhenThereIsRoom();
   FillTheLine();
   host_.now += kSendBudgetMs - 1;
   EXPECT_FALSE(line_->TransmitterReady());
