@@ -92,6 +92,16 @@ def status_field(pid, field):
     return 0
 
 
+def proportional_set_kib(pid):
+    """The door's share of the memory it maps: its own pages whole, shared ones split among the
+    processes that map them (what each of many doors adds to the machine)."""
+    with open("/proc/%d/smaps_rollup" % pid) as rollup:
+        for line in rollup:
+            if line.startswith("Pss:"):
+                return int(line.split()[1])
+    return 0
+
+
 def switches(pid):
     return status_field(pid, "voluntary_ctxt_switches") + status_field(
         pid, "nonvoluntary_ctxt_switches")
@@ -136,6 +146,7 @@ def idle_callers(binary, scratch, count, idle_seconds):
         read_until(sock, QUESTION)
     doors = server.doors()
     rss = [status_field(pid, "VmRSS") for pid in doors]
+    pss = [proportional_set_kib(pid) for pid in doors]
     before = {pid: switches(pid) for pid in doors + [server.process.pid]}
     time.sleep(idle_seconds)
     woken = {pid: switches(pid) - before[pid] for pid in before}
@@ -144,8 +155,8 @@ def idle_callers(binary, scratch, count, idle_seconds):
     for sock in callers:
         sock.close()
     server.stop()
-    return len(doors), statistics.median(rss), max(rss), server_rss, server_woken, \
-        statistics.median(woken.values()) / idle_seconds
+    return len(doors), statistics.median(rss), max(rss), statistics.median(pss), server_rss, \
+        server_woken, statistics.median(woken.values()) / idle_seconds
 
 
 def callers_in_sequence(binary, scratch, total, nodes):
@@ -198,10 +209,11 @@ def main():
         print(f"connect to first byte, served caller: {served * 1000:.2f} ms (median of 30)")
         print(f"exec to first byte, one door:         {alone * 1000:.2f} ms (median of 30)")
         print(f"  ratio {served / alone:.2f} (floor 1.5)")
-        doors, rss, most, server_rss, server_woken, door_woken = idle_callers(
+        doors, rss, most, pss, server_rss, server_woken, door_woken = idle_callers(
             binary, scratch, idle_count, 10.0)
         print(f"{doors} idle callers: RSS per door median {rss / 1024:.2f} MiB, "
-              f"largest {most / 1024:.2f} MiB (floor 3 MiB); server {server_rss / 1024:.2f} MiB")
+              f"largest {most / 1024:.2f} MiB (floor 3 MiB), PSS median {pss / 1024:.2f} MiB; "
+              f"server {server_rss / 1024:.2f} MiB")
         print(f"  wake-ups in 10 s idle: server {server_woken}, "
               f"each door {door_woken:.1f} a second (median)")
         outcome, took = callers_in_sequence(binary, scratch, sequence, 32)
