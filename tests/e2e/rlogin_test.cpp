@@ -19,15 +19,11 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kHandshake = "\0alias\0[e2e]Night Owl\0ansi/19200\0"s;
-const std::string kBigEndianWindow = "\xFF\xFFss\x00\x18\x00\x50\x00\x00\x00\x00"s;
-const std::string kLittleEndianWindow = "\xFF\xFFss\x18\x00\x50\x00\x00\x00\x00\x00"s;
-
 class RloginCaller : public testing::Test {
  protected:
   RloginCaller() {
     dir.WriteBoard();
-    dir.Write("door.cfg", "RLOGIN\r\n\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
+    dir.Write("door.cfg", kRloginDoorConfig);
     EXPECT_EQ(pipe2(errors_, O_CLOEXEC), 0);
     options.arguments = {"--rlogin", "door.cfg"};
     options.directory = dir.path();
@@ -222,7 +218,7 @@ TEST_F(RloginCaller, TheCheckSaysWhatTheServerGivesEveryCaller) {
 TEST(RloginClient, PostsThroughTheDoorStartedForItsConnection) {
   ScratchDir dir;
   dir.WriteBoard();
-  dir.Write("door.cfg", "RLOGIN\r\n\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
+  dir.Write("door.cfg", kRloginDoorConfig);
   const FreePort port;
   TmuxSession activator(
       dir.path().string(),

@@ -20,16 +20,13 @@ namespace {
 
 using namespace std::string_literals;
 
-const std::string kHandshake = "\0alias\0[e2e]Night Owl\0ansi/19200\0"s;
-const std::string kBigEndianWindow = "\xFF\xFFss\x00\x18\x00\x50\x00\x00\x00\x00"s;
-const std::string kLittleEndianWindow = "\xFF\xFFss\x18\x00\x50\x00\x00\x00\x00\x00"s;
 const std::string kBusy = "\0All nodes are busy, please call again later.\r\n"s;
 
 class DoorServer : public testing::Test {
  protected:
   DoorServer() {
     dir.WriteBoard();
-    dir.Write("door.cfg", "RLOGIN\r\n\r\nSam Sysop\r\nE2E Board\r\n0\r\n");
+    dir.Write("door.cfg", kRloginDoorConfig);
     EXPECT_EQ(pipe2(log_, O_CLOEXEC), 0);
   }
   ~DoorServer() override {
