@@ -106,6 +106,9 @@ struct LeftNewFile {
   bool writerLocksIt;
   bool removed;
 };
+void PrintTo(const LeftNewFile& c, std::ostream* os) {
+  *os << c.label;
+}
 
 class NewFileLeftBeside : public PostFileSafetyTest,
                           public ::testing::WithParamInterface<LeftNewFile> {};

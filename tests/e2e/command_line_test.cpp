@@ -88,6 +88,9 @@ struct OptionCase {
   std::vector<std::string> arguments;
   std::string told;  // on standard error, before the usage
 };
+void PrintTo(const OptionCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OptionWord : public ::testing::TestWithParam<OptionCase> {};
 

@@ -488,6 +488,9 @@ struct GoneDoorsSweeper {
   const char* what;
   bool startsADoor;  // else the sysop lists the doors
 };
+void PrintTo(const GoneDoorsSweeper& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class GoneDoorsSweepers : public Console, public ::testing::WithParamInterface<GoneDoorsSweeper> {};
 
@@ -837,6 +840,9 @@ struct DoorEnd {
   void (*end)(DoorProcess& door, int caller);
   const char* line;
 };
+void PrintTo(const DoorEnd& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class DoorEnds : public Console, public ::testing::WithParamInterface<DoorEnd> {};
 

@@ -77,6 +77,10 @@ struct CallerSide {
 
 enum class CallerLine { kDescriptor, kListen, kTelnet, kDoor32, kStandardSocket, kStandardPipes };
 
+void PrintTo(const std::pair<const char*, CallerLine>& c, std::ostream* os) {
+  *os << c.first;
+}
+
 class HangUpWhileTheDoorWaits
     : public RemoteCaller,
       public ::testing::WithParamInterface<std::pair<const char*, CallerLine>> {

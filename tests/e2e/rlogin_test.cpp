@@ -75,11 +75,6 @@ class RloginCaller : public testing::Test {
   int errors_[2] = {-1, -1};
 };
 
-struct Sending {
-  const char* name;
-  std::vector<std::string> writes;
-};
-
 class RloginHandshake : public RloginCaller, public testing::WithParamInterface<Sending> {};
 
 TEST_P(RloginHandshake, LogsTheCallerOnWithTheirName) {
@@ -90,14 +85,10 @@ TEST_P(RloginHandshake, LogsTheCallerOnWithTheirName) {
   ExpectNightOwlsPostSaved(*door, seen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Senders, RloginHandshake,
-    testing::Values(Sending{"InOneWrite", {kHandshake}},
-                    Sending{"FieldByField",
-                            {"\0"s, "alias\0"s, "[e2e]Night Owl\0"s, "ansi/19200\0"s}},
-                    Sending{"WithAnUnaskedWindowBlock", {kHandshake + kBigEndianWindow}},
-                    Sending{"WithALittleEndianWindowBlock", {kHandshake, kLittleEndianWindow}}),
-    [](const testing::TestParamInfo<Sending>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Senders, RloginHandshake, testing::ValuesIn(kSendings),
+                         [](const testing::TestParamInfo<Sending>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(RloginCaller, KeysAfterTheHandshakeAreTheCallersFirst) {
   auto door = Start();
@@ -153,6 +144,9 @@ struct Refusal {
   std::string handshake;
   std::string toCaller;  // all the caller gets
 };
+void PrintTo(const Refusal& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RloginRefusal : public RloginCaller, public testing::WithParamInterface<Refusal> {};
 

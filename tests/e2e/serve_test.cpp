@@ -91,11 +91,6 @@ class DoorServer : public testing::Test {
   int log_[2] = {-1, -1};
 };
 
-struct Sending {
-  const char* name;
-  std::vector<std::string> writes;
-};
-
 class ServedHandshake : public DoorServer, public testing::WithParamInterface<Sending> {};
 
 TEST_P(ServedHandshake, LogsTheCallerOnAndKeepsTheirPost) {
@@ -113,14 +108,10 @@ TEST_P(ServedHandshake, LogsTheCallerOnAndKeepsTheirPost) {
   EXPECT_EQ(seen.text().substr(0, 1), "\0"s) << "the handshake is answered first";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Senders, ServedHandshake,
-    testing::Values(Sending{"InOneWrite", {kHandshake}},
-                    Sending{"FieldByField",
-                            {"\0"s, "alias\0"s, "[e2e]Night Owl\0"s, "ansi/19200\0"s}},
-                    Sending{"WithAnUnaskedWindowBlock", {kHandshake + kBigEndianWindow}},
-                    Sending{"WithALittleEndianWindowBlock", {kHandshake, kLittleEndianWindow}}),
-    [](const testing::TestParamInfo<Sending>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Senders, ServedHandshake, testing::ValuesIn(kSendings),
+                         [](const testing::TestParamInfo<Sending>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(DoorServer, KeysAfterTheHandshakeAreTheCallersFirst) {
   StartServer();

@@ -41,6 +41,9 @@ struct Planted {
   const char* file;
   const char* line;
 };
+void PrintTo(const Planted& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CheckLayersRefuses : public CheckLayers, public testing::WithParamInterface<Planted> {};
 

@@ -48,6 +48,9 @@ struct Listen {
   const char* given;
   const char* shown;
 };
+void PrintTo(const Listen& c, std::ostream* os) {
+  *os << c.given;
+}
 
 class ListenAddressTest : public ServeOptionsTest, public testing::WithParamInterface<Listen> {};
 
@@ -67,6 +70,9 @@ struct Mistake {
   std::vector<std::string> options;
   const char* error;
 };
+void PrintTo(const Mistake& c, std::ostream* os) {
+  *os << c.error;
+}
 
 class ServeMistakeTest : public ServeOptionsTest, public testing::WithParamInterface<Mistake> {};
 

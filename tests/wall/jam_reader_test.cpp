@@ -62,6 +62,9 @@ struct Damage {
   uint32_t value;
   const char* problem;
 };
+void PrintTo(const Damage& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const Damage kDamages[] = {
     {"IndexPastTheHeaderFile", ".jdx", 1, 4, 0x7FFFFFF0, "past the end"},

@@ -9,6 +9,9 @@ struct WriterForm {
   const char* name;
   std::string body;
 };
+void PrintTo(const WriterForm& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // The same one-liner as three independent writers put it: the bare lines; with a control line
 // of 0x04; with a title, blank lines, a From line, a tear and an Origin line.
@@ -61,6 +64,9 @@ struct Skipped {
   const char* name;
   std::string body;
 };
+void PrintTo(const Skipped& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const Skipped kSkipped[] = {
     {"NoAuthor", "Source: Board A\rOneliner: text\r"},

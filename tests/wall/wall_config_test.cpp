@@ -47,6 +47,9 @@ struct BadConfig {
   const char* text;
   const char* error;
 };
+void PrintTo(const BadConfig& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const BadConfig kBadConfigs[] = {
     {"UnknownKey", "address = 1:2/3\njam = b\ncolour = red\n", "line 3: unknown key \"colour\""},

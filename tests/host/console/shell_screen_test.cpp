@@ -16,6 +16,9 @@ struct ShellOutput {
   int cursorColumn;
   int cursorRow;
 };
+void PrintTo(const ShellOutput& c, std::ostream* os) {
+  *os << c.what;
+}
 
 class ShellOutputs : public ::testing::TestWithParam<ShellOutput> {};
 

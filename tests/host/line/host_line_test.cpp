@@ -491,6 +491,9 @@ struct EmptyBytes {
   std::string repeated;
   std::string closing;
 };
+void PrintTo(const EmptyBytes& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class EmptyFlood : public SocketLine, public ::testing::WithParamInterface<EmptyBytes> {
  protected:

@@ -68,6 +68,10 @@ TEST_F(LockDirectory, LeftByAGoneProcessOrUnreadableIsTakenOver) {
 // Another user of the lock directory plants something under the name of our temporary file.
 enum class Planted { kLinkToAFile, kFifo };
 
+void PrintTo(const std::pair<const char*, Planted>& c, std::ostream* os) {
+  *os << c.first;
+}
+
 class PlantedTemporary : public LockDirectory,
                          public ::testing::WithParamInterface<std::pair<const char*, Planted>> {
  protected:

@@ -30,6 +30,9 @@ struct Split {
   const char* name;
   std::vector<std::string> pieces;
 };
+void PrintTo(const Split& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class HandshakeSplit : public testing::TestWithParam<Split> {};
 

@@ -68,6 +68,9 @@ struct SecretCase {
   const char* serverUser;
   bool admitted;
 };
+void PrintTo(const SecretCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RloginSecret : public testing::TestWithParam<SecretCase> {};
 
@@ -107,6 +110,9 @@ struct TerminalCase {
   int32_t rate;
   bool ansi;
 };
+void PrintTo(const TerminalCase& c, std::ostream* os) {
+  *os << c.field;
+}
 
 class RloginTerminal : public testing::TestWithParam<TerminalCase> {};
 

@@ -26,6 +26,9 @@ struct Stream {
   std::vector<std::string> reads;
   std::string keys;
 };
+void PrintTo(const Stream& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class WindowFilter : public testing::TestWithParam<Stream> {};
 

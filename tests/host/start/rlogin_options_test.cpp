@@ -75,6 +75,9 @@ struct Mistake {
   const char* file;     // written as "bad" before the words are read, when set
   const char* message;  // a part of the error
 };
+void PrintTo(const Mistake& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class RloginMistake : public RloginOptionsTest, public testing::WithParamInterface<Mistake> {};
 
