@@ -58,32 +58,19 @@ bool IsServerSetting(const std::string& key) {
 
 std::string ApplyDoorSetting(const std::string& key, const std::string& value,
                              RloginSettings& settings) {
-  const auto Number = [](const std::string& text, int lowest, int highest) {
-    const auto number = SettingNumber(text, lowest, highest);
-    return number ? std::optional<int16_t>(static_cast<int16_t>(*number)) : std::nullopt;
+  // A number of the settings: the field takes it when it lies between lowest and 32767.
+  const auto number = [&value](int16_t& field, int lowest, const std::string& what) {
+    return [&field, &value, lowest, what] {
+      const auto given = SettingNumber(value, lowest, 32767);
+      if (!given) return what + " from " + std::to_string(lowest) + " to 32767";
+      field = static_cast<int16_t>(*given);
+      return std::string();
+    };
   };
   const std::map<std::string, std::function<std::string()>> setters = {
-      {"level",
-       [&] {
-         const auto level = Number(value, 0, 32767);
-         if (!level) return std::string("a level is a number from 0 to 32767");
-         settings.securityLevel = *level;
-         return std::string();
-       }},
-      {"minutes",
-       [&] {
-         const auto minutes = Number(value, 1, 32767);
-         if (!minutes) return std::string("minutes are a number from 1 to 32767");
-         settings.minutesLeft = *minutes;
-         return std::string();
-       }},
-      {"node",
-       [&] {
-         const auto node = Number(value, 1, 32767);
-         if (!node) return std::string("a node is a number from 1 to 32767");
-         settings.nodeNumber = *node;
-         return std::string();
-       }},
+      {"level", number(settings.securityLevel, 0, "a level is a number")},
+      {"minutes", number(settings.minutesLeft, 1, "minutes are a number")},
+      {"node", number(settings.nodeNumber, 1, "a node is a number")},
       {"secret-file", [&] { return ReadSecretFile(value, settings); }},
       {"swap-users",
        [&] {
