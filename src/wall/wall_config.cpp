@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "door/settings_text.h"
 #include "pc/dos_files.h"
 
 namespace wall {
@@ -12,18 +13,6 @@ namespace wall {
 namespace {
 
 constexpr std::size_t kPasswordRoom = 8;
-
-std::string Trimmed(const std::string& text) {
-  const auto first = text.find_first_not_of(" \t\r");
-  if (first == std::string::npos) return "";
-  return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
-}
-
-std::string Lowered(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-  return text;
-}
 
 // A value that names a file or a tag must stay printable: it goes into paths and messages.
 bool Printable(const std::string& value) {
@@ -41,7 +30,7 @@ class Reader {
     const auto equals = line.find('=');
     if (equals == std::string::npos)
       return Error(number, "\"" + line + "\" is not a \"key = value\" line");
-    const std::string key = Lowered(Trimmed(line.substr(0, equals)));
+    const std::string key = LowerCase(Trimmed(line.substr(0, equals)));
     const std::string value = Trimmed(line.substr(equals + 1));
     if (!Printable(value)) return Error(number, key + " holds control bytes");
     Set(number, key, value);
@@ -109,7 +98,7 @@ class Reader {
   }
 
   void SetName(int number, const std::string& value) {
-    const std::string lowered = Lowered(value);
+    const std::string lowered = LowerCase(value);
     if (lowered == "real")
       reading_.config.name = PostSignature::kRealName;
     else if (lowered == "alias")

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "door/session.h"
+#include "door/settings_text.h"
 
 namespace host {
 
@@ -23,12 +24,6 @@ std::string Printable(std::string text, std::size_t longest) {
   if (first == std::string::npos) return "";
   text = text.substr(first, text.find_last_not_of(' ') - first + 1);
   if (text.size() > longest) text.resize(longest);
-  return text;
-}
-
-std::string LowerCase(std::string text) {
-  for (char& c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
