@@ -12,6 +12,10 @@ void NoteNothingDueFor(int32_t milliseconds) {
   Machine::Current().NoteNothingDueFor(milliseconds);
 }
 
+void NoteWaitBegins() {
+  Machine::Current().NoteProgress();
+}
+
 void NoteWaitForTransmitter(uint16_t basePort) {
   for (int number = 1; number <= 4; ++number)
     if (kComBase[number - 1] == basePort) Machine::Current().NoteWaitForTransmitter(number);

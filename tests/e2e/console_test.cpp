@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,10 +18,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "e2e/door_process.h"
+#include "e2e/syscall_listener.h"
 #include "e2e/tmux_session.h"
 #include "host/console/console_protocol.h"
 #include "host/console/console_server.h"
@@ -210,7 +214,8 @@ class Console : public ::testing::Test {
   // A door with its caller on a socket; the caller's end is returned.
   std::unique_ptr<DoorProcess> StartDoor(int& caller,
                                          std::map<std::string, std::string> environment = {},
-                                         std::optional<DoorUser> user = std::nullopt) {
+                                         std::optional<DoorUser> user = std::nullopt,
+                                         std::function<void()> lastStep = {}) {
     int pair[2];
     socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair);
     DoorOptions options;
@@ -221,6 +226,7 @@ class Console : public ::testing::Test {
     options.environment["SCRIVLET_COM1"] = "fd:3";
     options.environment.try_emplace("SCRIVLET_RUN_DIR", runDir.string());
     options.user = user;
+    options.lastStep = std::move(lastStep);
     auto door = std::make_unique<DoorProcess>(options);
     close(pair[1]);
     caller = pair[0];
@@ -458,21 +464,26 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
   }
 }
 
-// A door held just before it listens: its socket is not there yet, and a door that starts
+// A door held as it listens: its socket is not there yet, and a door that starts
 // meanwhile on the same node takes a name of its own and leaves the held door's alone.
 TEST_F(Console, ASocketAppearsOnceItListensAndADoorStartingMeanwhileLeavesItsNameAlone) {
-  const char* const asanOptions = std::getenv("ASAN_OPTIONS");
+  int channel[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel), 0);
   int heldCaller;
-  auto held = StartDoor(heldCaller, {{"LD_PRELOAD", SCRIVLET_STOP_BEFORE_LISTEN},
-                                     {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
-                                                          ":verify_asan_link_order=0"}});
-  held->WaitUntilStopped();
+  auto held = StartDoor(heldCaller, {}, std::nullopt,
+                        [end = channel[1]] { SendSyscallListener(end, SYS_listen); });
+  close(channel[1]);
+  const int listener = ReceiveSyscallListener(channel[0]);
+  close(channel[0]);
+  ASSERT_GE(listener, 0) << "no seccomp listener";
+  const std::optional<seccomp_notif> listen = NextHeldCall(listener, kStepMs);
+  ASSERT_TRUE(listen) << "the door did not listen";
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
 
   int nextCaller;
   auto next = StartAnotherDoor(nextCaller);
   const std::string nextSocket = SocketOf(*next);
-  kill(held->pid(), SIGCONT);
+  LetThrough(listener, listen->id);
   ASSERT_TRUE(WaitForPath(Socket()));
   const std::string list = Output(std::string(SCRIVLET_BINARY) + " --list", runDir);
   EXPECT_NE(ListedLine(list, Socket()).find(" " + std::to_string(held->pid()) + " "),
@@ -481,6 +492,7 @@ TEST_F(Console, ASocketAppearsOnceItListensAndADoorStartingMeanwhileLeavesItsNam
   EXPECT_NE(ListedLine(list, nextSocket).find(" " + std::to_string(next->pid()) + " "),
             std::string::npos)
       << list;
+  close(listener);
 }
 
 // Who removes the socket of a door that was killed while another held the node's name.

@@ -85,11 +85,11 @@ class DoorProcess {
   // Holds the door still while act runs: what act does to the caller's line is all there
   // before the door looks at the line again, however busy the machine.
   void WhileStopped(const std::function<void()>& act);
-  // Until the door has stopped itself (or ended).
-  void WaitUntilStopped();
   int pid() const { return pid_; }
 
  private:
+  // Until the door has stopped (or ended).
+  void WaitUntilStopped();
   int pid_ = -1;
   bool ended_ = false;
 };

@@ -5,21 +5,17 @@
 // each through at once but for a close of the old post file by a process other than the door:
 // that one waits for the test's word.
 #include <dirent.h>
-#include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <condition_variable>
-#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -29,6 +25,7 @@
 #include <utility>
 
 #include "e2e/board_steps.h"
+#include "e2e/syscall_listener.h"
 
 namespace e2e {
 namespace {
@@ -62,54 +59,6 @@ std::multiset<FileId> OpenFiles(pid_t pid) {
   }
   closedir(dir);
   return files;
-}
-
-// A message of one byte with room for one descriptor.
-struct DescriptorMessage {
-  DescriptorMessage() {
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-  }
-  char control[CMSG_SPACE(sizeof(int))] = {};
-  char byte = 0;
-  iovec data{&byte, 1};
-  msghdr message{};
-};
-
-// In the door's process: every close() goes to a listener, sent to the test over channel.
-void SendCloseListener(int channel) {
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_close, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-  const int listener = static_cast<int>(
-      syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
-  if (listener < 0) _exit(125);
-  DescriptorMessage sent;
-  msghdr& message = sent.message;
-  cmsghdr* rights = CMSG_FIRSTHDR(&message);
-  rights->cmsg_level = SOL_SOCKET;
-  rights->cmsg_type = SCM_RIGHTS;
-  rights->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(rights), &listener, sizeof listener);
-  if (sendmsg(channel, &message, 0) != 1) _exit(125);
-}
-
-int ReceiveCloseListener(int channel) {
-  DescriptorMessage received;
-  msghdr& message = received.message;
-  if (recvmsg(channel, &message, MSG_CMSG_CLOEXEC) != 1) return -1;
-  const cmsghdr* rights = CMSG_FIRSTHDR(&message);
-  if (rights == nullptr || rights->cmsg_type != SCM_RIGHTS) return -1;
-  int listener = -1;
-  std::memcpy(&listener, CMSG_DATA(rights), sizeof listener);
-  return listener;
 }
 
 // Lets the door's closes through, holding the old file's last one by another process.
@@ -177,8 +126,9 @@ class CloseGate {
   }
 
   void Take() {
-    seccomp_notif call{};
-    if (ioctl(listener_, SECCOMP_IOCTL_NOTIF_RECV, &call) != 0) return;
+    const std::optional<seccomp_notif> held = NextHeldCall(listener_, 0);
+    if (!held) return;
+    const seccomp_notif& call = *held;
     const pid_t thread = static_cast<pid_t>(call.pid);
     const std::string fd = "/proc/" + std::to_string(thread) + "/fd/" +
                            std::to_string(static_cast<int>(call.data.args[0]));
@@ -200,12 +150,7 @@ class CloseGate {
            (parent != door_ && OpenFiles(parent).contains(oldFile_));
   }
 
-  void Continue(std::uint64_t id) {
-    seccomp_notif_resp answer{};
-    answer.id = id;
-    answer.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
-    ioctl(listener_, SECCOMP_IOCTL_NOTIF_SEND, &answer);
-  }
+  void Continue(std::uint64_t id) { LetThrough(listener_, id); }
 
   int listener_;
   int stop_;
@@ -236,11 +181,11 @@ TEST_F(OldPostFile, IsFreedByAProcessOfItsOwnThatHoldsNothingOfTheCallersLine) {
   ASSERT_TRUE(oldFile);
   int channel[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel), 0);
-  options.lastStep = [end = channel[1]] { SendCloseListener(end); };
+  options.lastStep = [end = channel[1]] { SendSyscallListener(end, SYS_close); };
   int caller = -1;
   auto door = StartWithCallerOnASocket(caller);
   close(channel[1]);
-  const int listener = ReceiveCloseListener(channel[0]);
+  const int listener = ReceiveSyscallListener(channel[0]);
   close(channel[0]);
   ASSERT_GE(listener, 0) << "no seccomp listener: " << Errors();
   CloseGate gate(listener, *oldFile, door->pid());

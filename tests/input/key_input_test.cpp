@@ -9,6 +9,7 @@
 #include "input/session_clock.h"
 #include "serial/com_port.h"
 #include "support/door_test.h"
+#include "terminal/output.h"
 
 namespace {
 
@@ -82,6 +83,20 @@ TEST_F(KeyInputTest, AWaitingDoorWakesOnlyWhenACheckIsDue) {
 TEST_F(KeyInputTest, AWaitingRemoteDoorWakesOnlyWhenACheckIsDue) {
   Remote();
   ExpectWakesOnlyWhenACheckIsDue();
+}
+
+// A wait that begins right after the door has sent a prompt sleeps from its first idle pass on
+// until something is due, as later passes do.
+TEST_F(KeyInputTest, AWaitRightAfterAPromptSleepsUntilTheCallerKeys) {
+  Remote();
+  host.At(host.now + Seconds(20), [&] { peer().Send("y"); });
+  uint8_t key = 0;
+  Run([&] {
+    DoorWrite("Enter a Scrivlet? (Y/N) ");
+    key = DoorReadKey();
+  });
+  EXPECT_EQ(key, 'y');
+  EXPECT_EQ(host.idles.size(), 1u) << "the first idle pass slept " << host.idles.front() << " ms";
 }
 
 // With the last minute left the wait sleeps only until the session clock's minute turns.

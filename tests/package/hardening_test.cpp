@@ -1,6 +1,8 @@
 // The door's binary carries the hardening that distributions build with.
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -30,15 +32,38 @@ TEST(Hardening, RelocationsAreReadOnlyAndBoundAtStart) {
   EXPECT_TRUE(ALineHolds(ReadElf("-d"), "FLAGS", " NOW"));
 }
 
+// The checking functions that the door's own code calls, whether the C library is linked
+// statically or not: a static binary holds the library's own callers of them too.
+std::set<std::string> CheckingFunctionsCalledByTheDoorsCode() {
+  const std::string calls =
+      e2e::CommandOutput("objdump -dC --no-show-raw-insn '" SCRIVLET_BINARY
+                         "' | grep -E '^[0-9a-f]+ <|call.*<_+[a-z0-9_]*_chk(_fail)?[@>]' 2>&1");
+  static const std::regex ours("^[0-9a-f]+ <(console|host|pc|server|wall)::");
+  static const std::regex checking("<_+([a-z0-9_]*_chk(_fail)?)[@>]");
+  std::set<std::string> called;
+  bool inOurs = false;
+  std::istringstream lines(calls);
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch function;
+    if (line.find(" <") != std::string::npos && line.back() == ':')
+      inOurs = std::regex_search(line, ours);
+    else if (inOurs && std::regex_search(line, function, checking))
+      called.insert(function[1]);
+  }
+  return called;
+}
+
 TEST(Hardening, TheStackIsGuarded) {
-  EXPECT_NE(ReadElf("--dyn-syms -W").find("__stack_chk_fail"), std::string::npos);
+  EXPECT_TRUE(CheckingFunctionsCalledByTheDoorsCode().contains("stack_chk_fail"));
 }
 
 TEST(Hardening, BufferCallsAreChecked) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizers check buffer calls themselves";
 #else
-  EXPECT_NE(ReadElf("--dyn-syms -W").find("_chk@"), std::string::npos);
+  std::set<std::string> called = CheckingFunctionsCalledByTheDoorsCode();
+  called.erase("stack_chk_fail");
+  EXPECT_FALSE(called.empty());
 #endif
 }
 
