@@ -176,16 +176,24 @@ class PortCalls {
   PortCalls() : machine_(Machine::Current()) {}
 
   [[gnu::always_inline]] uint8_t In(uint16_t port) {
-    return Read([port](PortBus& bus) { return bus.In(port); });
+    machine_.RunHardwareBetweenCalls();
+    return Noted(machine_.ports.In(port));
   }
   [[gnu::always_inline]] void Out(uint16_t port, uint8_t value) {
     Write([port, value](PortBus& bus) { bus.Out(port, value); });
   }
   // The register at base + kOffset of a Device, where the caller knows the register at compile
   // time (a driver's register offsets): the bus reaches its work inline.
+  // Whether such a register is polled is known at compile time too, where the bus leads to it.
   template <class Device, uint16_t kOffset>
   [[gnu::always_inline]] uint8_t In(uint16_t base) {
-    return Read([base](PortBus& bus) { return bus.InAt<Device, kOffset>(base); });
+    machine_.RunHardwareBetweenCalls();
+    Device* device = machine_.ports.DeviceWithOwnReadAt<Device, kOffset>(base);
+    if (!device) [[unlikely]]
+      return Noted(machine_.ports.In(static_cast<uint16_t>(base + kOffset)));
+    const uint8_t value = device->ReadRegister(kOffset);
+    machine_.NoteRead(Device::IsPolled(kOffset));
+    return value;
   }
   template <class Device, uint16_t kOffset>
   [[gnu::always_inline]] void Out(uint16_t base, uint8_t value) {
@@ -204,10 +212,7 @@ class PortCalls {
   }
 
  private:
-  template <class Access>
-  [[gnu::always_inline]] uint8_t Read(Access access) {
-    machine_.RunHardwareBetweenCalls();
-    const PortBus::Reading reading = access(machine_.ports);
+  [[gnu::always_inline]] uint8_t Noted(PortBus::Reading reading) {
     machine_.NoteRead(reading.polled);
     return reading.value;
   }
