@@ -8,12 +8,14 @@
 
 ComPort com;
 
+using com_send::UartCalls;
+
 namespace {
 
 using namespace pc::uart_reg;
 using namespace pc::uart_bit;
+using com_send::kDtrRtsOut2;
 
-constexpr uint8_t kDtrRtsOut2 = kMcrDtr | kMcrRts | kMcrOut2;
 constexpr uint8_t kOut2Off = static_cast<uint8_t>(~kMcrOut2);
 constexpr uint8_t kRtsOff = static_cast<uint8_t>(~kMcrRts);
 
@@ -28,29 +30,10 @@ struct StandardPort {
   uint16_t vector;
   uint16_t irqMask;
 };
-constexpr StandardPort kStandardPorts[4] = {
-    {0x3F8, 0x0C, 0x10}, {0x2F8, 0x0B, 0x08}, {0x3E8, 0x0C, 0x10}, {0x2E8, 0x0B, 0x08}};
-
-// One operation's calls to the UART at base: the machine is named once for all of them. The
-// registers are offsets known here, so the PC reaches each register's work directly; where the
-// base is a constant too, so is each register's address.
-class UartCalls {
- public:
-  explicit UartCalls(uint16_t base = com.basePort) : base_(base) {}
-  template <uint16_t kRegister>
-  [[gnu::always_inline]] uint8_t In() {
-    return calls_.In<pc::Uart16550, kRegister>(base_);
-  }
-  template <uint16_t kRegister>
-  [[gnu::always_inline]] void Out(uint8_t value) {
-    calls_.Out<pc::Uart16550, kRegister>(base_, value);
-  }
-  pc::PortCalls& pc() { return calls_; }
-
- private:
-  pc::PortCalls calls_;
-  const uint16_t base_;
-};
+constexpr StandardPort kStandardPorts[4] = {{kComStandardBases[0], 0x0C, 0x10},
+                                            {kComStandardBases[1], 0x0B, 0x08},
+                                            {kComStandardBases[2], 0x0C, 0x10},
+                                            {kComStandardBases[3], 0x0B, 0x08}};
 
 uint16_t NextRingIndex(uint16_t index) {
   return static_cast<uint16_t>((index + 1) % kRingSize);
@@ -76,21 +59,11 @@ class TickBudget {
   int remaining_ = pc::kSendBudgetTicks;
 };
 
-[[gnu::always_inline]] inline bool ClearToSend(UartCalls& uart) {
-  return !com.ctsFlowControl || (uart.In<kModemStatus>() & kMsrCts);
-}
+}  // namespace
 
-[[gnu::always_inline]] inline bool HeldByXoff(UartCalls& uart) {
-  return com.xonXoffFlowControl && !com.xoffIgnored && com.xoffReceived &&
-         (uart.In<kModemStatus>() & kMsrDcd);
-}
+namespace com_send {
 
-[[gnu::always_inline]] inline bool TransmitterEmpty(UartCalls& uart) {
-  return uart.In<kLineStatus>() & kLsrThrEmpty;
-}
-
-// The waits for CTS, XON and the transmitter on one budget; false when the byte is dropped.
-[[gnu::noinline]] bool WaitToSend() {
+bool WaitToSend() {
   UartCalls uart;
   TickBudget budget;
   while (!ClearToSend(uart))
@@ -110,20 +83,7 @@ class TickBudget {
   return true;
 }
 
-// A byte through the UART at kBase, each register's address a constant. Most bytes find the
-// line ready at the first look; only the others wait, and count ticks.
-template <uint16_t kBase>
-[[gnu::always_inline]] inline void SendThrough(uint8_t ch) {
-  UartCalls uart(kBase);
-  uart.Out<kModemControl>(uart.In<kModemControl>() | kDtrRtsOut2);
-  const bool ready = ClearToSend(uart) && !HeldByXoff(uart) && TransmitterEmpty(uart);
-  if (!ready && !WaitToSend()) return;
-  uart.pc().DisableInterrupts();
-  uart.Out<kData>(ch);
-  uart.pc().EnableInterrupts();
-}
-
-}  // namespace
+}  // namespace com_send
 
 void ComSetFifo(int16_t level) {
   uint8_t value = 0x00;
@@ -246,21 +206,6 @@ bool ComCarrier() {
   // A port that was never opened has no line behind it: no carrier.
   if (!com.open) return false;
   return UartCalls().In<kModemStatus>() & kMsrDcd;
-}
-
-void ComSendChar(uint8_t ch) {
-  if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
-  // The open port's base is one of the standard four.
-  switch (com.basePort) {
-    case kStandardPorts[0].basePort:
-      return SendThrough<kStandardPorts[0].basePort>(ch);
-    case kStandardPorts[1].basePort:
-      return SendThrough<kStandardPorts[1].basePort>(ch);
-    case kStandardPorts[2].basePort:
-      return SendThrough<kStandardPorts[2].basePort>(ch);
-    case kStandardPorts[3].basePort:
-      return SendThrough<kStandardPorts[3].basePort>(ch);
-  }
 }
 
 void ComReceiveInterrupt() {
