@@ -16,8 +16,9 @@ and of its floor in turn, with everything on one processor and then unpinned.
 import os, re, shutil, signal, socket, subprocess, sys, tempfile, time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-# The output path's steps whose inclusive counts are shown per byte.
-STEPS = ("ComSendChar", "AnsiPutText", "host::HostLine::Transmit")
+# The output path's steps whose inclusive counts are shown per byte: ComSendString holds each
+# byte's ComSendChar, which is inlined into it.
+STEPS = ("ComSendString", "AnsiPutText", "host::HostLine::Transmit")
 
 
 class Options:

@@ -1,5 +1,8 @@
 #include "input/status_line.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,8 +53,8 @@ void WriteRow(int row, std::vector<StatusText> texts) {
   }
 }
 
-void DrawNormalPage() {
-  const int used = MinutesUsed();
+// used: the minutes used as the draw found them; the time left reads the clock again.
+void DrawNormalPage(int used) {
   const std::string rate = RateText();
   WriteRow(1, {{2, session.userName + " "},
                {40 - static_cast<int>(session.programName.size() / 2), session.programName},
@@ -65,6 +68,50 @@ void DrawNormalPage() {
 void DrawHelpPage() {
   WriteRow(1, {{2, "[F6] Take 5 Minutes"}, {30, "[ALT]+[D] Drop To DOS"}, {65, "[F9] Quit Door"}});
   WriteRow(2, {{2, "[F7] Give 5 Minutes"}, {30, "[F10] Chat Mode"}});
+}
+
+// What a page shows, and the status rows as its last draw left them: most waits begin with a
+// draw that finds nothing on its page changed, and that draw need not write the rows again.
+struct PageTexts {
+  bool help;
+  std::string userName, programName;
+  int minutesUsed;
+  int16_t securityLevel, minutesLeft;
+  int32_t baudRate;
+  bool operator==(const PageTexts&) const = default;
+};
+constexpr int kStatusRowBytes = 2 * kColumns * 2;
+using StatusCells = std::array<uint8_t, kStatusRowBytes>;
+struct DrawnPage {
+  PageTexts texts;
+  StatusCells cells;
+};
+std::optional<DrawnPage> lastDrawn;
+
+PageTexts PageNow() {
+  return {session.statusHelpShown, session.userName,    session.programName, MinutesUsed(),
+          session.securityLevel,   session.minutesLeft, session.baudRate};
+}
+
+uint8_t* StatusRows() {
+  return pc::Console().memory() + (pc::TextScreen::kRows - 2) * kColumns * 2;
+}
+
+bool RowsShow(const StatusCells& cells) {
+  return std::equal(cells.begin(), cells.end(), StatusRows());
+}
+
+// The page over what the rows show, unless they show it already.
+void DrawPage(bool clearFirst) {
+  PageTexts texts = PageNow();
+  if (!clearFirst && lastDrawn && lastDrawn->texts == texts && RowsShow(lastDrawn->cells)) return;
+  if (clearFirst) pc::Console().ClrScr();
+  if (texts.help)
+    DrawHelpPage();
+  else
+    DrawNormalPage(texts.minutesUsed);
+  lastDrawn.emplace(std::move(texts), StatusCells{});
+  std::copy_n(StatusRows(), kStatusRowBytes, lastDrawn->cells.begin());
 }
 
 void SetCursorShape(uint16_t shape) {
@@ -103,11 +150,7 @@ void StatusLine(bool clearFirst) {
   const uint8_t attr = screen.localAttr;
   screen.Window(1, 24, 80, 25);
   screen.localAttr = kStatusAttr;
-  if (clearFirst) screen.ClrScr();
-  if (session.statusHelpShown)
-    DrawHelpPage();
-  else
-    DrawNormalPage();
+  DrawPage(clearFirst);
   screen.Window(1, 1, 80, 23);
   screen.GotoXY(column, row);
   screen.localAttr = attr;

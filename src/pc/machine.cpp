@@ -33,9 +33,6 @@ Machine::Machine(Host& hostToUse)
     uarts_[number - 1] =
         std::make_unique<Uart16550>([this, number](bool raised) { RaiseComLine(number, raised); });
     ports.Attach(kComBase[number - 1], 8, uarts_[number - 1].get());
-    // The line and modem status: what a driver reads over and over while it waits.
-    ports.MarkPolled(kComBase[number - 1] + uart_reg::kLineStatus);
-    ports.MarkPolled(kComBase[number - 1] + uart_reg::kModemStatus);
   }
   for (int irq = 0; irq < 8; ++irq)
     cpu.vectors[0x08 + irq] = BiosDefaultIrq;

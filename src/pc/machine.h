@@ -163,61 +163,84 @@ class Machine {
 
 // --- The door's calls into the PC ---------------------------------------------------------
 
-// Inline, as the bus is: the driver makes several of these calls for every byte it sends.
+// Inline, always, as the bus is: the driver makes several of these calls for every byte it
+// sends, and they must fold into its own code.
 
-// One port call's bookkeeping around the bus's access: the hardware runs before it (and after a
-// write, which may raise a line), and a read of a polled register counts toward the idle streak.
-namespace port_call {
-template <class Read>
-inline uint8_t In(Read read) {
-  Machine& machine = Machine::Current();
-  machine.RunHardwareBetweenCalls();
-  const PortBus::Reading reading = read(machine.ports);
-  machine.NoteRead(reading.polled);
-  return reading.value;
-}
-template <class Write>
-inline void Out(Write write) {
-  Machine& machine = Machine::Current();
-  machine.RunHardwareBetweenCalls();
-  write(machine.ports);
-  machine.NoteProgress();
-  machine.RunHardwareBetweenCalls();
-}
-}  // namespace port_call
+// The door's port calls and its changes of the interrupt flag, made through the machine that is
+// current when the calls begin: a driver's operation (a byte sent, an interrupt served) names
+// the machine once, not once a call. Each call's bookkeeping has its home here, whichever way
+// the bus goes: the hardware runs before the access (and after a write, which may raise a
+// line), and a read of a polled register counts toward the idle streak.
+class PortCalls {
+ public:
+  PortCalls() : machine_(Machine::Current()) {}
+
+  [[gnu::always_inline]] uint8_t In(uint16_t port) {
+    machine_.RunHardwareBetweenCalls();
+    return Noted(machine_.ports.In(port));
+  }
+  [[gnu::always_inline]] void Out(uint16_t port, uint8_t value) {
+    Write([port, value](PortBus& bus) { bus.Out(port, value); });
+  }
+  // The register at base + kOffset of a Device, where the caller knows the register at compile
+  // time (a driver's register offsets): the bus reaches its work inline.
+  // Whether such a register is polled is known at compile time too, where the bus leads to it.
+  template <class Device, uint16_t kOffset>
+  [[gnu::always_inline]] uint8_t In(uint16_t base) {
+    machine_.RunHardwareBetweenCalls();
+    Device* device = machine_.ports.DeviceWithOwnReadAt<Device, kOffset>(base);
+    if (!device) [[unlikely]]
+      return Noted(machine_.ports.In(static_cast<uint16_t>(base + kOffset)));
+    const uint8_t value = device->ReadRegister(kOffset);
+    machine_.NoteRead(Device::IsPolled(kOffset));
+    return value;
+  }
+  template <class Device, uint16_t kOffset>
+  [[gnu::always_inline]] void Out(uint16_t base, uint8_t value) {
+    Write([base, value](PortBus& bus) { bus.OutAt<Device, kOffset>(base, value); });
+  }
+
+  [[gnu::always_inline]] void DisableInterrupts() {
+    machine_.ports.RecordInterruptFlag(false);
+    machine_.cpu.interruptFlag = false;
+  }
+  [[gnu::always_inline]] void EnableInterrupts() {
+    machine_.ports.RecordInterruptFlag(true);
+    if (machine_.cpu.inInterrupt) return;
+    machine_.cpu.interruptFlag = true;
+    machine_.RunHardwareBetweenCalls();
+  }
+
+ private:
+  [[gnu::always_inline]] uint8_t Noted(PortBus::Reading reading) {
+    machine_.NoteRead(reading.polled);
+    return reading.value;
+  }
+  template <class Access>
+  [[gnu::always_inline]] void Write(Access access) {
+    machine_.RunHardwareBetweenCalls();
+    access(machine_.ports);
+    machine_.NoteProgress();
+    machine_.RunHardwareBetweenCalls();
+  }
+
+  Machine& machine_;
+};
 
 inline uint8_t PortIn(uint16_t port) {
-  return port_call::In([port](PortBus& bus) { return bus.In(port); });
+  return PortCalls().In(port);
 }
 
 inline void PortOut(uint16_t port, uint8_t value) {
-  port_call::Out([port, value](PortBus& bus) { bus.Out(port, value); });
-}
-
-// The same calls for the register at base + kOffset of a Device, where the caller knows the
-// register at compile time (a driver's register offsets): the bus reaches its work inline.
-template <class Device, uint16_t kOffset>
-inline uint8_t PortIn(uint16_t base) {
-  return port_call::In([base](PortBus& bus) { return bus.InAt<Device, kOffset>(base); });
-}
-
-template <class Device, uint16_t kOffset>
-inline void PortOut(uint16_t base, uint8_t value) {
-  port_call::Out([base, value](PortBus& bus) { bus.OutAt<Device, kOffset>(base, value); });
+  PortCalls().Out(port, value);
 }
 
 inline void DisableInterrupts() {
-  Machine& machine = Machine::Current();
-  machine.ports.RecordInterruptFlag(false);
-  machine.cpu.interruptFlag = false;
+  PortCalls().DisableInterrupts();
 }
 
 inline void EnableInterrupts() {
-  Machine& machine = Machine::Current();
-  machine.ports.RecordInterruptFlag(true);
-  if (machine.cpu.inInterrupt) return;
-  machine.cpu.interruptFlag = true;
-  machine.RunHardwareBetweenCalls();
+  PortCalls().EnableInterrupts();
 }
 
 // The driver took a byte from its receive ring: work the modelled PC cannot see, so that it does

@@ -52,13 +52,18 @@ void PortBus::Attach(uint16_t base, uint16_t count, PortDevice* device) {
     route.read = device->ReaderAt(offset);
     route.write = device->WriterAt(offset);
     route.offset = offset;
+    route.polled = device->PolledAt(offset);
   }
   if (log_) RouteThroughLog();
 }
 
 void PortBus::MarkPolled(uint16_t port) {
   if (port >= kAddresses) return;
-  claims()[port].polled = true;
+  Route& route = claims()[port];
+  route.polled = true;
+  // The register's own reader would take it for one that is not polled.
+  if (route.device && !route.device->PolledAt(route.offset))
+    route.read = route.device->PortDevice::ReaderAt(route.offset);
   if (log_) RouteThroughLog();
 }
 

@@ -21,6 +21,8 @@ class PortDevice {
   virtual void Write(uint16_t offset, uint8_t value) = 0;
   virtual Reader ReaderAt(uint16_t offset);
   virtual Writer WriterAt(uint16_t offset);
+  // A register that a driver reads over and over while it waits (a status register).
+  virtual bool PolledAt(uint16_t /*offset*/) { return false; }
 };
 
 struct PortAccess {
@@ -37,7 +39,7 @@ class PortBus {
   PortBus();
   ~PortBus();
   void Attach(uint16_t base, uint16_t count, PortDevice* device);
-  // A register that a driver reads over and over while it waits (a status register).
+  // A polled register that its device does not name itself (PortDevice::PolledAt).
   void MarkPolled(uint16_t port);
   struct Reading {
     uint8_t value;
@@ -59,26 +61,40 @@ class PortBus {
 
   // The register at base + kOffset of a device of type Device, named at compile time (the
   // driver's registers are offsets it knows): where the address leads to that device's own
-  // register, its work is reached inline; a log or another device there takes the way above.
+  // register (and the register is polled exactly where its device says so), the device whose
+  // work the caller may reach inline; else null, and a log or another device there takes the
+  // way above.
   template <class Device, uint16_t kOffset>
-  Reading InAt(uint16_t base) {
+  Device* DeviceWithOwnReadAt(uint16_t base) {
     const uint16_t port = base + kOffset;
     if (port >= kAddresses) [[unlikely]]
-      return In(port);
+      return nullptr;
     const Route& route = routes_[port];
     if (route.read != &Device::template ReadAt<kOffset>) [[unlikely]]
-      return In(port);
-    return {static_cast<Device*>(route.device)->ReadRegister(kOffset), route.polled};
+      return nullptr;
+    return static_cast<Device*>(route.device);
+  }
+  template <class Device, uint16_t kOffset>
+  Device* DeviceWithOwnWriteAt(uint16_t base) {
+    const uint16_t port = base + kOffset;
+    if (port >= kAddresses) [[unlikely]]
+      return nullptr;
+    const Route& route = routes_[port];
+    if (route.write != &Device::template WriteAt<kOffset>) [[unlikely]]
+      return nullptr;
+    return static_cast<Device*>(route.device);
+  }
+  template <class Device, uint16_t kOffset>
+  Reading InAt(uint16_t base) {
+    if (Device* device = DeviceWithOwnReadAt<Device, kOffset>(base)) [[likely]]
+      return {device->ReadRegister(kOffset), Device::IsPolled(kOffset)};
+    return In(static_cast<uint16_t>(base + kOffset));
   }
   template <class Device, uint16_t kOffset>
   void OutAt(uint16_t base, uint8_t value) {
-    const uint16_t port = base + kOffset;
-    if (port >= kAddresses) [[unlikely]]
-      return Out(port, value);
-    const Route& route = routes_[port];
-    if (route.write != &Device::template WriteAt<kOffset>) [[unlikely]]
-      return Out(port, value);
-    static_cast<Device*>(route.device)->WriteRegister(kOffset, value);
+    if (Device* device = DeviceWithOwnWriteAt<Device, kOffset>(base)) [[likely]]
+      return device->WriteRegister(kOffset, value);
+    Out(static_cast<uint16_t>(base + kOffset), value);
   }
 
   // From here on every access goes through the log's device, which notes it and passes it on.

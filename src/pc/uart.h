@@ -27,6 +27,11 @@ class Uart16550 : public PortDevice {
   void Write(uint16_t offset, uint8_t value) override;
   Reader ReaderAt(uint16_t offset) override;
   Writer WriterAt(uint16_t offset) override;
+  bool PolledAt(uint16_t offset) override { return IsPolled(offset); }
+  // The line and modem status: what a driver reads over and over while it waits.
+  static constexpr bool IsPolled(uint16_t offset) {
+    return offset == uart_reg::kLineStatus || offset == uart_reg::kModemStatus;
+  }
 
   // Moves bytes from the line into the receive FIFO while it has room.
   void Pump();

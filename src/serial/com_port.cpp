@@ -8,12 +8,14 @@
 
 ComPort com;
 
+using com_send::UartCalls;
+
 namespace {
 
 using namespace pc::uart_reg;
 using namespace pc::uart_bit;
+using com_send::kDtrRtsOut2;
 
-constexpr uint8_t kDtrRtsOut2 = kMcrDtr | kMcrRts | kMcrOut2;
 constexpr uint8_t kOut2Off = static_cast<uint8_t>(~kMcrOut2);
 constexpr uint8_t kRtsOff = static_cast<uint8_t>(~kMcrRts);
 
@@ -28,19 +30,10 @@ struct StandardPort {
   uint16_t vector;
   uint16_t irqMask;
 };
-constexpr StandardPort kStandardPorts[4] = {
-    {0x3F8, 0x0C, 0x10}, {0x2F8, 0x0B, 0x08}, {0x3E8, 0x0C, 0x10}, {0x2E8, 0x0B, 0x08}};
-
-// The registers are offsets known here: the PC reaches each register's work directly. A byte's
-// calls take the base once (it changes only at ComOpen).
-template <uint16_t kRegister>
-uint8_t UartIn(uint16_t base = com.basePort) {
-  return pc::PortIn<pc::Uart16550, kRegister>(base);
-}
-template <uint16_t kRegister>
-void UartOut(uint8_t value, uint16_t base = com.basePort) {
-  pc::PortOut<pc::Uart16550, kRegister>(base, value);
-}
+constexpr StandardPort kStandardPorts[4] = {{kComStandardBases[0], 0x0C, 0x10},
+                                            {kComStandardBases[1], 0x0B, 0x08},
+                                            {kComStandardBases[2], 0x0C, 0x10},
+                                            {kComStandardBases[3], 0x0B, 0x08}};
 
 uint16_t NextRingIndex(uint16_t index) {
   return static_cast<uint16_t>((index + 1) % kRingSize);
@@ -66,40 +59,31 @@ class TickBudget {
   int remaining_ = pc::kSendBudgetTicks;
 };
 
-bool ClearToSend(uint16_t base = com.basePort) {
-  return !com.ctsFlowControl || (UartIn<kModemStatus>(base) & kMsrCts);
-}
+}  // namespace
 
-bool HeldByXoff(uint16_t base = com.basePort) {
-  return com.xonXoffFlowControl && !com.xoffIgnored && com.xoffReceived &&
-         (UartIn<kModemStatus>(base) & kMsrDcd);
-}
+namespace com_send {
 
-bool TransmitterEmpty(uint16_t base = com.basePort) {
-  return UartIn<kLineStatus>(base) & kLsrThrEmpty;
-}
-
-// The waits for CTS, XON and the transmitter on one budget; false when the byte is dropped.
-[[gnu::noinline]] bool WaitToSend() {
+bool WaitToSend() {
+  UartCalls uart;
   TickBudget budget;
-  while (!ClearToSend())
+  while (!ClearToSend(uart))
     if (!budget.Wait()) return false;
   // An XOFF that no XON follows would hold the node for ever; after the budget output resumes,
   // and a caller who answers every byte with an XOFF is not heard again until the next key wait.
-  while (HeldByXoff()) {
+  while (HeldByXoff(uart)) {
     if (!budget.Wait()) {
       com.xoffReceived = false;
       com.xoffIgnored = true;
     }
   }
-  while (!TransmitterEmpty()) {
+  while (!TransmitterEmpty(uart)) {
     pc::NoteWaitForTransmitter(com.basePort);
     if (!budget.Wait()) return false;
   }
   return true;
 }
 
-}  // namespace
+}  // namespace com_send
 
 void ComSetFifo(int16_t level) {
   uint8_t value = 0x00;
@@ -117,7 +101,7 @@ void ComSetFifo(int16_t level) {
       value = 0xC1;
       break;
   }
-  UartOut<kInterruptId>(value);
+  UartCalls().Out<kInterruptId>(value);
 }
 
 void ComOpen(int16_t port, const ComOptions& options) {
@@ -139,15 +123,16 @@ void ComOpen(int16_t port, const ComOptions& options) {
     com.vector = static_cast<uint16_t>(0x68 + irq);
     com.irqMask = static_cast<uint16_t>(1u << (irq - 8));
   }
-  UartIn<kData>();
-  UartIn<kInterruptId>();
+  UartCalls uart;
+  uart.In<kData>();
+  uart.In<kInterruptId>();
   pc::DisableInterrupts();
   com.savedVector = pc::GetIntVec(static_cast<uint8_t>(com.vector));
   pc::SetIntVec(static_cast<uint8_t>(com.vector), ComReceiveInterrupt);
   com.rxHead = 0;
   com.rxTail = 0;
-  UartOut<kModemControl>(UartIn<kModemControl>() | kDtrRtsOut2);
-  UartOut<kInterruptEnable>(0x01);
+  uart.Out<kModemControl>(uart.In<kModemControl>() | kDtrRtsOut2);
+  uart.Out<kInterruptEnable>(0x01);
   pc::PortOut(com.picPort + 1, pc::PortIn(com.picPort + 1) & ~com.irqMask);
   pc::EnableInterrupts();
   ComSetFifo(14);
@@ -158,13 +143,14 @@ void ComClose() {
   if (!com.open) return;
   com.open = false;
   ComSetFifo(0);
+  UartCalls uart;
   pc::DisableInterrupts();
   pc::PortOut(com.picPort + 1, pc::PortIn(com.picPort + 1) | com.irqMask);
-  UartOut<kInterruptEnable>(0);
-  UartOut<kModemControl>(UartIn<kModemControl>() & kOut2Off);
+  uart.Out<kInterruptEnable>(0);
+  uart.Out<kModemControl>(uart.In<kModemControl>() & kOut2Off);
   pc::SetIntVec(static_cast<uint8_t>(com.vector), com.savedVector);
   pc::EnableInterrupts();
-  UartOut<kModemControl>(UartIn<kModemControl>() & kRtsOff);
+  uart.Out<kModemControl>(uart.In<kModemControl>() & kRtsOff);
 }
 
 void ComSetBaud(int32_t rate) {
@@ -172,12 +158,13 @@ void ComSetBaud(int32_t rate) {
   const uint16_t divisor = static_cast<uint16_t>(115200 / rate);
   // Above 115200 the divisor would be 0, which no UART can run at: keep the rate as it is.
   if (divisor == 0) return;
+  UartCalls uart;
   pc::DisableInterrupts();
-  const uint8_t lineControl = UartIn<kLineControl>();
-  UartOut<kLineControl>(lineControl | kLcrDivisorLatch);
-  UartOut<kData>(divisor & 0xFF);
-  UartOut<kInterruptEnable>(divisor >> 8);
-  UartOut<kLineControl>(lineControl);
+  const uint8_t lineControl = uart.In<kLineControl>();
+  uart.Out<kLineControl>(lineControl | kLcrDivisorLatch);
+  uart.Out<kData>(divisor & 0xFF);
+  uart.Out<kInterruptEnable>(divisor >> 8);
+  uart.Out<kLineControl>(lineControl);
   pc::EnableInterrupts();
 }
 
@@ -189,7 +176,7 @@ void ComSetLine(int16_t dataBits, int16_t parity, int16_t stopBits) {
   if (parity == 1) value |= 0x18;
   if (parity == 2) value |= 0x08;
   pc::DisableInterrupts();
-  UartOut<kLineControl>(value);
+  UartCalls().Out<kLineControl>(value);
   pc::EnableInterrupts();
 }
 
@@ -218,25 +205,14 @@ void ComHonourXoff() {
 bool ComCarrier() {
   // A port that was never opened has no line behind it: no carrier.
   if (!com.open) return false;
-  return UartIn<kModemStatus>() & kMsrDcd;
-}
-
-void ComSendChar(uint8_t ch) {
-  if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
-  const uint16_t base = com.basePort;
-  UartOut<kModemControl>(UartIn<kModemControl>(base) | kDtrRtsOut2, base);
-  // Most bytes find the line ready at the first look; only the others wait, and count ticks.
-  const bool ready = ClearToSend(base) && !HeldByXoff(base) && TransmitterEmpty(base);
-  if (!ready && !WaitToSend()) return;
-  pc::DisableInterrupts();
-  UartOut<kData>(ch, base);
-  pc::EnableInterrupts();
+  return UartCalls().In<kModemStatus>() & kMsrDcd;
 }
 
 void ComReceiveInterrupt() {
-  if ((UartIn<kInterruptId>() & kIirSourceMask) == kIirReceivedData) {
+  UartCalls uart;
+  if ((uart.In<kInterruptId>() & kIirSourceMask) == kIirReceivedData) {
     do {
-      const uint8_t byte = UartIn<kData>();
+      const uint8_t byte = uart.In<kData>();
       if (com.xonXoffFlowControl && byte == kXoff) {
         com.xoffReceived = true;
       } else if (com.xonXoffFlowControl && byte == kXon) {
@@ -250,8 +226,8 @@ void ComReceiveInterrupt() {
           com.rxTail = next;
         }
       }
-    } while (UartIn<kLineStatus>() & kLsrDataReady);
+    } while (uart.In<kLineStatus>() & kLsrDataReady);
   }
-  if (com.slavePic) pc::PortOut(kSlavePic, kEndOfInterrupt);
-  pc::PortOut(kMasterPic, kEndOfInterrupt);
+  if (com.slavePic) uart.pc().Out(kSlavePic, kEndOfInterrupt);
+  uart.pc().Out(kMasterPic, kEndOfInterrupt);
 }

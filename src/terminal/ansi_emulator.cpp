@@ -187,7 +187,8 @@ bool IsParameterByte(uint8_t ch) {
   return IsDigit(ch) || ch == ';';
 }
 
-void TakeParameterByte(uint8_t ch) {
+// Inline: a colour sequence has several parameter bytes.
+[[gnu::always_inline]] inline void TakeParameterByte(uint8_t ch) {
   if (ansi.length == kMaxAnsiSequence) return;  // the byte is lost
   ++ansi.length;
   if (ch == ';')
@@ -233,10 +234,6 @@ std::string_view TakeParameterRun(std::string_view text) {
 }
 
 }  // namespace
-
-bool IsDigit(uint8_t ch) {
-  return ch >= '0' && ch <= '9';
-}
 
 std::string_view ParseLeadingNumber(std::string_view text, int16_t& value) {
   uint16_t number = 0;

@@ -38,4 +38,7 @@ void AnsiPutText(std::string_view text);
 // Returns the text without its leading decimal digits and sets value to their number
 // (16-bit, wrapping); no digits give 0 and the text unchanged.
 std::string_view ParseLeadingNumber(std::string_view text, int16_t& value);
-bool IsDigit(uint8_t ch);
+// Inline: the emulator asks it for every byte of a sequence's parameters.
+inline bool IsDigit(uint8_t ch) {
+  return ch >= '0' && ch <= '9';
+}

@@ -1,5 +1,7 @@
 #include "terminal/output.h"
 
+#include <array>
+
 #include "door/session.h"
 #include "pc/machine.h"
 #include "serial/com_port.h"
@@ -11,6 +13,20 @@ ClearScreenHook clearScreenHook = nullptr;
 
 bool RemoteSession() {
   return session.baudRate != 0;
+}
+
+std::string ColorSequenceOf(uint8_t attr) {
+  static const char* const kForeground[8] = {";30", ";34", ";32", ";36",
+                                             ";31", ";35", ";33", ";37"};
+  static const char* const kBackground[8] = {";40", ";44", ";42", ";46",
+                                             ";41", ";45", ";43", ";47"};
+  std::string text = "\x1B[0";
+  if (attr & 0x80) text += ";5";
+  if (attr & 0x08) text += ";1";
+  text += kForeground[attr & 0x07];
+  text += kBackground[(attr >> 4) & 0x07];
+  text += "m";
+  return text;
 }
 
 }  // namespace
@@ -42,23 +58,20 @@ void DoorWriteLn(const std::string& text) {
   DoorSetColor(saved & 0x0F, saved >> 4);
 }
 
-std::string AnsiColorSequence(uint8_t attr) {
-  static const char* const kForeground[8] = {";30", ";34", ";32", ";36",
-                                             ";31", ";35", ";33", ";37"};
-  static const char* const kBackground[8] = {";40", ";44", ";42", ";46",
-                                             ";41", ";45", ";43", ";47"};
-  std::string text = "\x1B[0";
-  if (attr & 0x80) text += ";5";
-  if (attr & 0x08) text += ";1";
-  text += kForeground[attr & 0x07];
-  text += kBackground[(attr >> 4) & 0x07];
-  text += "m";
-  return text;
+const std::string& AnsiColorSequence(uint8_t attr) {
+  // Each built once: a board sets a colour for every line it shows.
+  static const std::array<std::string, 256> kSequences = [] {
+    std::array<std::string, 256> sequences;
+    for (int each = 0; each < 256; ++each)
+      sequences[each] = ColorSequenceOf(static_cast<uint8_t>(each));
+    return sequences;
+  }();
+  return kSequences[attr];
 }
 
 // Through the emulator, as the caller's terminal takes the same sequence.
-std::string LocalSetColor(int16_t fore, int16_t back) {
-  std::string sequence = AnsiColorSequence(ColorAttribute(fore, back));
+const std::string& LocalSetColor(int16_t fore, int16_t back) {
+  const std::string& sequence = AnsiColorSequence(ColorAttribute(fore, back));
   LocalWrite(sequence);
   return sequence;
 }
@@ -66,7 +79,7 @@ std::string LocalSetColor(int16_t fore, int16_t back) {
 void DoorSetColor(int16_t fore, int16_t back) {
   if (!session.ansiEnabled) return;
   // One text for both sides, built once.
-  const std::string sequence = LocalSetColor(fore, back);
+  const std::string& sequence = LocalSetColor(fore, back);
   if (RemoteSession()) ComSendString(sequence);
 }
 

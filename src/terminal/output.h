@@ -20,6 +20,6 @@ void DoorGotoXY(int16_t column, int16_t row);
 void LocalWrite(const std::string& text);
 // The colour on the local screen alone; gives the sequence it wrote, which the caller's terminal
 // takes as well.
-std::string LocalSetColor(int16_t fore, int16_t back);
-std::string AnsiColorSequence(uint8_t attr);
+const std::string& LocalSetColor(int16_t fore, int16_t back);
+const std::string& AnsiColorSequence(uint8_t attr);
 void ComSendString(const std::string& text);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "door/session.h"
 #include "input/session_clock.h"
 #include "support/door_test.h"
@@ -71,6 +74,44 @@ TEST_F(StatusLineTest, ANumberThatShrankLeavesNothingBehind) {
     session.minutesLeft = c.after;
     StatusLine(false);
     EXPECT_EQ(Columns(25, 66, 80), c.shown) << c.before << " to " << c.after;
+  }
+}
+
+// A draw whose texts are those of the last one still draws wherever the rows no longer show them.
+TEST_F(StatusLineTest, ADrawAfterTheRowsChangedShowsThePageAgain) {
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    const char* timeOn;  // columns 66-79 of each row after the draw
+    const char* timeLeft;
+  };
+  uint8_t* rows = machine.screen.memory() + 23 * 160;
+  const Change changes[] = {
+      {"a glyph written over the name", [rows] { rows[4 * 2] = 'X'; }, "Time On  :   0",
+       "Time Left : 45"},
+      {"the time's colour changed", [rows] { rows[160 + 76 * 2 + 1] = 0x1E; }, "Time On  :   0",
+       "Time Left : 45"},
+      {"the rows cleared",
+       [this] {
+         machine.screen.Window(1, 24, 80, 25);
+         machine.screen.ClrScr();
+         machine.screen.Window(1, 1, 80, 23);
+       },
+       "Time On  :   0", "Time Left : 45"},
+      {"a minute on the clock", [this] { host.SetTimeOfDay(10, 1, 0); }, "Time On  :   1",
+       "Time Left : 44"},
+  };
+  for (const Change& change : changes) {
+    host.SetTimeOfDay(10, 0, 0);
+    session.minutesLeft = 45;
+    StatusLine(true);
+    StatusLine(false);
+    change.make();
+    StatusLine(false);
+    EXPECT_EQ(Columns(24, 1, 14), " Ada Lovelace ") << change.what;
+    EXPECT_EQ(Columns(24, 66, 79), change.timeOn) << change.what;
+    EXPECT_EQ(Columns(25, 66, 79), change.timeLeft) << change.what;
+    EXPECT_EQ(machine.screen.AttrAt(77, 25), 0x70) << change.what;
   }
 }
 

@@ -43,10 +43,20 @@ HostLine::HostLine(LineForm form, std::string variable, const OpenContext& conte
 void HostLine::FollowTheTerminal() {
   if (ProfileFor(form_.terminal, charset_.setting()) == TerminalProfile::kXterm && !xterm_)
     xterm_.emplace();
+  NoteWhatPassesAsIs();
+}
+
+void HostLine::NoteWhatPassesAsIs() {
+  const bool dropped = lost_ || state_ == State::kInert || state_ == State::kClosed;
+  if (dropped || xterm_ || telnet_)
+    passesAsIsBelow_ = 0;
+  else
+    passesAsIsBelow_ = charset_.PassesAsIs(0xFF) ? 0x100 : 0x80;
 }
 
 void HostLine::Enter(State state) {
   state_ = state;
+  NoteWhatPassesAsIs();
   ModemLinesMayHaveChanged();
 }
 
@@ -54,6 +64,7 @@ void HostLine::LoseCaller(std::string_view why, int error) {
   if (!lost_)
     Trace(portName_, " caller gone: ", why, error ? ": " : "", error ? std::strerror(error) : "");
   lost_ = true;
+  NoteWhatPassesAsIs();
   ModemLinesMayHaveChanged();
 }
 
@@ -154,6 +165,7 @@ void HostLine::Activate(std::unique_ptr<LineDevice> device) {
         [this](const char* bytes, std::size_t size) { Gather(bytes, size); },
         [this](const char* bytes, std::size_t size) { GatherReply(bytes, size); });
     if (form_.negotiatesTelnet) telnet_->Offer();
+    NoteWhatPassesAsIs();
   }
   if (form_.rlogin) windowFilter_.emplace();
   ApplyModemState();
@@ -235,13 +247,26 @@ void HostLine::TakeFromCaller(const char* bytes, std::size_t size) {
   charset_.Decode(data, input_);
 }
 
+// Inline, both: every byte the door sends comes here.
+[[gnu::always_inline]] inline void HostLine::FlushAtGatherLimit() {
+  if (output_.size() < kGatherLimit) return NoteTakesNextByte(true);
+  Flush();
+  NoteTakesNextByte(output_.size() < kGatherLimit);
+}
+
+[[gnu::always_inline]] inline void HostLine::GatherAsIs(uint8_t byte) {
+  output_.Add(static_cast<char>(byte));
+  FlushAtGatherLimit();
+}
+
 void HostLine::Transmit(uint8_t byte) {
+  // Most bytes: as they are, straight into the queue.
+  if (byte < passesAsIsBelow_) [[likely]]
+    return GatherAsIs(byte);
   if (lost_ || state_ == State::kInert || state_ == State::kClosed) return;
   if (xterm_) return TransmitToXterm(byte);
   if (telnet_ || !charset_.PassesAsIs(byte)) return TransmitEncoded(byte);
-  // Most bytes: as they are, straight into the queue.
-  output_.Add(static_cast<char>(byte));
-  FlushAtGatherLimit();
+  GatherAsIs(byte);
 }
 
 void HostLine::TransmitEncoded(uint8_t byte) {
@@ -271,12 +296,6 @@ void HostLine::Gather(const char* bytes, std::size_t size) {
 void HostLine::GatherReply(const char* bytes, std::size_t size) {
   output_.AddReply(bytes, size);
   FlushAtGatherLimit();
-}
-
-void HostLine::FlushAtGatherLimit() {
-  if (output_.size() < kGatherLimit) return NoteTakesNextByte(true);
-  Flush();
-  NoteTakesNextByte(output_.size() < kGatherLimit);
 }
 
 bool HostLine::TransmitterReady() {

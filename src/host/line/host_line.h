@@ -105,6 +105,10 @@ class HostLine : public pc::SerialLine {
   [[noreturn]] void FailToOpen(const LineError& error);
   void TransmitEncoded(uint8_t byte);  // through the character set and telnet
   void TransmitToXterm(uint8_t byte);
+  void GatherAsIs(uint8_t byte);
+  // Which bytes Transmit may gather as they are, known again whenever the line's state, its
+  // telnet, its xterm stream or its character set change.
+  void NoteWhatPassesAsIs();
   // An xterm caller's stream is adapted once the character set, and so the profile, is known.
   void FollowTheTerminal();
   void Gather(const char* bytes, std::size_t size);
@@ -167,6 +171,9 @@ class HostLine : public pc::SerialLine {
   int hangupLooks_ = 0;
   CallerCharset charset_;
   std::optional<XtermStream> xterm_;
+  // Bytes below this pass as they are, without a look at the line's state: 0x100 all of them,
+  // 0x80 for a UTF-8 caller, 0 none (each byte then takes the whole way of Transmit).
+  uint16_t passesAsIsBelow_ = 0;
   std::string adapted_;  // what the xterm stream made of one byte
 };
 
