@@ -1,12 +1,14 @@
 // The real door on a board that joins a wall: a caller's post handed over into the echo's JAM
 // base or as a packet, --wall-sync taking the messages of other boards, a wall.cfg that is wrong,
-// and a hand-over that fails and is made good at the next save.
+// and a hand-over that fails (a missing directory, a flush the disk refuses) and is made good at
+// the next save.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 
 #include "e2e/board_steps.h"
 #include "e2e/door_process.h"
@@ -167,6 +169,92 @@ TEST_F(WallBoard, AFailedHandOverKeepsThePostAndIsMadeGoodAtTheNextSave) {
   ASSERT_EQ(base.headers.size(), 2U);
   EXPECT_NE(base.headers[0].subfields.find(4)->second, base.headers[1].subfields.find(4)->second);
 }
+
+// A flush the disk refuses (EIO) of one file of the hand-over, once all of it is written.
+struct FailedFlushCase {
+  const char* name;
+  const char* wallConfig;
+  const char* failingPathEnd;  // the end of the path whose flush fails
+  const char* told;            // what the sysop is told failed
+};
+void PrintTo(const FailedFlushCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WallFlushFails : public WallBoard, public ::testing::WithParamInterface<FailedFlushCase> {
+ protected:
+  // A message of the echo that is no one-liner: the base has a tail to keep, the board takes none.
+  void AnotherEchoMessageIsInTheBase() const {
+    wall::WallConfig boardB;
+    boardB.address = {21, 1, 100, 0};
+    wall::EchoMessage message =
+        wall::PostMessage(boardB, "Board B", {"Night Owl", "Up late again", ""}, 1, kWritten);
+    message.subject = "Hello, echo";
+    ASSERT_EQ(wall::AppendJamMessage((dir.path() / "fsx_dat").string(), message, kWritten), "");
+  }
+
+  // Every file the hand-over may write: the base's and the outbound's, with their bytes.
+  std::map<fs::path, std::string> EchoFiles() const {
+    std::map<fs::path, std::string> files;
+    for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"})
+      files[std::string("fsx_dat") + ext] = dir.Read(std::string("fsx_dat") + ext);
+    for (const auto& entry : fs::directory_iterator(dir.path() / "toss"))
+      files[entry.path()] = jam_format::FileBytes(entry.path());
+    return files;
+  }
+
+  // The MSGIDs of this board's messages in the base and in the outbound's packets.
+  std::vector<std::string> MessagesOut() const {
+    std::vector<std::string> msgids;
+    for (const jam_format::Header& header : jam_format::ReadBase(dir.path() / "fsx_dat").headers)
+      if (header.subfields.find(4)->second.starts_with("21:1/999 "))
+        msgids.push_back(header.subfields.find(4)->second);
+    for (const auto& entry : fs::directory_iterator(dir.path() / "toss"))
+      wall::ReadPacket(jam_format::FileBytes(entry.path()), "FSX_DAT",
+                       [&](const wall::EchoMessage& message) { msgids.push_back(message.msgid); });
+    return msgids;
+  }
+};
+
+TEST_P(WallFlushFails, ThePostIsQueuedTheEchoLeftAsItWasAndTheNextSaveHandsBothOver) {
+  fs::create_directory(dir.path() / "toss");
+  dir.Write("wall.cfg", GetParam().wallConfig);
+  AnotherEchoMessageIsInTheBase();
+  const std::map<fs::path, std::string> before = EchoFiles();
+  options.environment["LD_PRELOAD"] = SCRIVLET_FAIL_FLUSH;
+  options.environment["SCRIVLET_FAIL_FLUSH_OF"] = GetParam().failingPathEnd;
+  CallerPosts();
+  const std::string errors = Errors();
+  EXPECT_NE(errors.find(std::string("Wall: a post is queued, not handed over: ")),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(GetParam().told), std::string::npos) << errors;
+  EXPECT_EQ(EchoFiles(), before);
+
+  options.environment.erase("LD_PRELOAD");
+  options.environment.erase("SCRIVLET_FAIL_FLUSH_OF");
+  dir.Write("scriv.dat", kOldPosts);
+  CallerPosts();
+  const std::vector<std::string> out = MessagesOut();
+  ASSERT_EQ(out.size(), 2U);
+  EXPECT_NE(out[0], out[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wall, WallFlushFails,
+    ::testing::Values(FailedFlushCase{"BaseText", "address = 21:1/999\njam = fsx_dat\n",
+                                      "fsx_dat.jdt", "fsx_dat.jdt: Input/output error"},
+                      FailedFlushCase{"BaseHeaders", "address = 21:1/999\njam = fsx_dat\n",
+                                      "fsx_dat.jhr", "fsx_dat.jhr: Input/output error"},
+                      FailedFlushCase{"BaseIndex", "address = 21:1/999\njam = fsx_dat\n",
+                                      "fsx_dat.jdx", "fsx_dat.jdx: Input/output error"},
+                      FailedFlushCase{"Packet",
+                                      "address = 21:1/999\noutbound = toss\nuplink = 21:1/100\n",
+                                      ".pkt.tmp", ".pkt.tmp: Input/output error"},
+                      FailedFlushCase{"OutboundDirectory",
+                                      "address = 21:1/999\noutbound = toss\nuplink = 21:1/100\n",
+                                      "toss", "toss: Input/output error"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
