@@ -110,8 +110,10 @@ std::string HandOverPost(const WallConfig& config, const std::string& source, co
   if (!lock.IsOpen()) return Problem(kQueueLockName, lock.error());
   if (!lock.LockFirstByte()) return Problem(kQueueLockName, errno);
   PostQueue queue = ReadQueue();
+  const bool queuedBefore = !queue.posts.empty();
   // Serials never repeat: they follow the last one and the clock, whichever is later.
-  const uint32_t serial = std::max(queue.nextSerial, static_cast<uint32_t>(now));
+  const uint32_t serial =
+      std::max({queue.nextSerial, ReadNextSerial(lock), static_cast<uint32_t>(now)});
   queue.nextSerial = serial + 1;
   queue.posts.push_back({serial, LocalTime(now), post});
   std::string problem;
@@ -121,6 +123,10 @@ std::string HandOverPost(const WallConfig& config, const std::string& source, co
     if (problem.empty()) ++sent;
   }
   queue.posts.erase(queue.posts.begin(), queue.posts.begin() + static_cast<std::ptrdiff_t>(sent));
+  // wall.que is rewritten only when a post stays in it or left it; the serial it keeps too goes
+  // there as well when the lock file could not take it.
+  const bool serialKept = WriteNextSerial(lock, queue.nextSerial);
+  if (!queuedBefore && queue.posts.empty() && serialKept) return "";
   const std::string queueProblem = WriteQueue(queue);
   return problem.empty() ? queueProblem : problem;
 }
