@@ -86,9 +86,9 @@ class OpenBase {
   }
 
   // The writes go in the order that lets a reader who comes meanwhile pass over the tail: the
-  // text and the header before the index record that finds them, the counts last. One flush
-  // follows them all; the local post is safe on disk already, so the flush only makes the
-  // message last, and tells a write the disk refused.
+  // text and the header before the index record that finds them, the counts last. One round of
+  // flushes follows them all: the local post is safe on disk already, so the flushes only make
+  // the message last and tell a write the disk refused.
   std::string Append(const EchoMessage& message, int64_t now) {
     const std::string fields = Subfields(message);
     const uint32_t msgNum = baseMsgNum_ + static_cast<uint32_t>(sizes_[2] / kIndexRecordSize);
@@ -154,7 +154,7 @@ class OpenBase {
 
   // Cuts every file back to its size before the append and puts the counts back.
   std::string Undo() {
-    // The write or flush failed already; what fails here too leaves only bytes past the index.
+    // The write or flush failed already, and that failure is what is told.
     if (!countsBefore_.empty()) {
       [[maybe_unused]] const bool put = header_.WriteAt(kModCounter, countsBefore_);
     }

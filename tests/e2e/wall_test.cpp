@@ -40,13 +40,19 @@ class WallBoard : public RemoteCaller {
     return door->Wait(kStepMs);
   }
 
-  // A one-liner of Board B, as B's tosser put it into this board's base.
-  void ArrivesFromBoardB(const std::string& author, const std::string& text, uint32_t serial) {
+  // A one-liner of Board B.
+  static wall::EchoMessage FromBoardB(const std::string& author, const std::string& text,
+                                      uint32_t serial) {
     wall::WallConfig boardB;
     boardB.address = {21, 1, 100, 0};
-    const wall::EchoMessage message =
-        wall::PostMessage(boardB, "Board B", {author, text, ""}, serial, kWritten);
+    return wall::PostMessage(boardB, "Board B", {author, text, ""}, serial, kWritten);
+  }
+  // A message put into this board's base, as the tosser does.
+  void TossedIntoTheBase(const wall::EchoMessage& message) const {
     ASSERT_EQ(wall::AppendJamMessage((dir.path() / "fsx_dat").string(), message, kWritten), "");
+  }
+  void ArrivesFromBoardB(const std::string& author, const std::string& text, uint32_t serial) {
+    TossedIntoTheBase(FromBoardB(author, text, serial));
   }
 };
 
@@ -170,27 +176,30 @@ TEST_F(WallBoard, AFailedHandOverKeepsThePostAndIsMadeGoodAtTheNextSave) {
   EXPECT_NE(base.headers[0].subfields.find(4)->second, base.headers[1].subfields.find(4)->second);
 }
 
-// A flush the disk refuses (EIO) of one file of the hand-over, once all of it is written.
-struct FailedFlushCase {
+constexpr const char* kJamWay = "address = 21:1/999\njam = fsx_dat\n";
+constexpr const char* kPacketWay = "address = 21:1/999\noutbound = toss\nuplink = 21:1/100\n";
+
+// A hand-over that fails part of the way: a flush the disk refuses (EIO) of one of its files once
+// all of it is written, or a write past what the disk has room for.
+struct FailedHandOverCase {
   const char* name;
   const char* wallConfig;
-  const char* failingPathEnd;  // the end of the path whose flush fails
+  const char* failingFlushOf;  // the end of the path whose flush fails; none when empty
+  bool fullDisk;               // the base's header file has no room for one more message
   const char* told;            // what the sysop is told failed
 };
-void PrintTo(const FailedFlushCase& c, std::ostream* os) {
+void PrintTo(const FailedHandOverCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class WallFlushFails : public WallBoard, public ::testing::WithParamInterface<FailedFlushCase> {
+class WallHandOverFails : public WallBoard,
+                          public ::testing::WithParamInterface<FailedHandOverCase> {
  protected:
   // A message of the echo that is no one-liner: the base has a tail to keep, the board takes none.
   void AnotherEchoMessageIsInTheBase() const {
-    wall::WallConfig boardB;
-    boardB.address = {21, 1, 100, 0};
-    wall::EchoMessage message =
-        wall::PostMessage(boardB, "Board B", {"Night Owl", "Up late again", ""}, 1, kWritten);
+    wall::EchoMessage message = FromBoardB("Night Owl", "Up late again", 1);
     message.subject = "Hello, echo";
-    ASSERT_EQ(wall::AppendJamMessage((dir.path() / "fsx_dat").string(), message, kWritten), "");
+    TossedIntoTheBase(message);
   }
 
   // Every file the hand-over may write: the base's and the outbound's, with their bytes.
@@ -216,13 +225,17 @@ class WallFlushFails : public WallBoard, public ::testing::WithParamInterface<Fa
   }
 };
 
-TEST_P(WallFlushFails, ThePostIsQueuedTheEchoLeftAsItWasAndTheNextSaveHandsBothOver) {
+TEST_P(WallHandOverFails, ThePostIsQueuedTheEchoLeftAsItWasAndTheNextSaveHandsBothOver) {
   fs::create_directory(dir.path() / "toss");
   dir.Write("wall.cfg", GetParam().wallConfig);
   AnotherEchoMessageIsInTheBase();
   const std::map<fs::path, std::string> before = EchoFiles();
-  options.environment["LD_PRELOAD"] = SCRIVLET_FAIL_FLUSH;
-  options.environment["SCRIVLET_FAIL_FLUSH_OF"] = GetParam().failingPathEnd;
+  if (*GetParam().failingFlushOf != '\0') {
+    options.environment["LD_PRELOAD"] = SCRIVLET_FAIL_FLUSH;
+    options.environment["SCRIVLET_FAIL_FLUSH_OF"] = GetParam().failingFlushOf;
+  }
+  // The post file, with the new post, and the other files fit; the base's headers do not.
+  if (GetParam().fullDisk) options.fileSizeLimit = fs::file_size(dir.path() / "fsx_dat.jhr") + 10;
   CallerPosts();
   const std::string errors = Errors();
   EXPECT_NE(errors.find(std::string("Wall: a post is queued, not handed over: ")),
@@ -233,6 +246,7 @@ TEST_P(WallFlushFails, ThePostIsQueuedTheEchoLeftAsItWasAndTheNextSaveHandsBothO
 
   options.environment.erase("LD_PRELOAD");
   options.environment.erase("SCRIVLET_FAIL_FLUSH_OF");
+  options.fileSizeLimit.reset();
   dir.Write("scriv.dat", kOldPosts);
   CallerPosts();
   const std::vector<std::string> out = MessagesOut();
@@ -241,19 +255,19 @@ TEST_P(WallFlushFails, ThePostIsQueuedTheEchoLeftAsItWasAndTheNextSaveHandsBothO
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Wall, WallFlushFails,
-    ::testing::Values(FailedFlushCase{"BaseText", "address = 21:1/999\njam = fsx_dat\n",
-                                      "fsx_dat.jdt", "fsx_dat.jdt: Input/output error"},
-                      FailedFlushCase{"BaseHeaders", "address = 21:1/999\njam = fsx_dat\n",
-                                      "fsx_dat.jhr", "fsx_dat.jhr: Input/output error"},
-                      FailedFlushCase{"BaseIndex", "address = 21:1/999\njam = fsx_dat\n",
-                                      "fsx_dat.jdx", "fsx_dat.jdx: Input/output error"},
-                      FailedFlushCase{"Packet",
-                                      "address = 21:1/999\noutbound = toss\nuplink = 21:1/100\n",
-                                      ".pkt.tmp", ".pkt.tmp: Input/output error"},
-                      FailedFlushCase{"OutboundDirectory",
-                                      "address = 21:1/999\noutbound = toss\nuplink = 21:1/100\n",
-                                      "toss", "toss: Input/output error"}),
+    Wall, WallHandOverFails,
+    ::testing::Values(FailedHandOverCase{"BaseTextFlush", kJamWay, "fsx_dat.jdt", false,
+                                         "fsx_dat.jdt: Input/output error"},
+                      FailedHandOverCase{"BaseHeadersFlush", kJamWay, "fsx_dat.jhr", false,
+                                         "fsx_dat.jhr: Input/output error"},
+                      FailedHandOverCase{"BaseIndexFlush", kJamWay, "fsx_dat.jdx", false,
+                                         "fsx_dat.jdx: Input/output error"},
+                      FailedHandOverCase{"BaseHeadersFull", kJamWay, "", true,
+                                         "fsx_dat.jhr: File too large"},
+                      FailedHandOverCase{"PacketFlush", kPacketWay, ".pkt.tmp", false,
+                                         ".pkt.tmp: Input/output error"},
+                      FailedHandOverCase{"OutboundDirectoryFlush", kPacketWay, "toss", false,
+                                         "toss: Input/output error"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
