@@ -461,11 +461,8 @@ TEST_F(Console, TwoDoorsOnOneNodeGetTwoSocketsAndTheListShowsBoth) {
 // A door held just before it listens: its socket is not there yet, and a door that starts
 // meanwhile on the same node takes a name of its own and leaves the held door's alone.
 TEST_F(Console, ASocketAppearsOnceItListensAndADoorStartingMeanwhileLeavesItsNameAlone) {
-  const char* const asanOptions = std::getenv("ASAN_OPTIONS");
   int heldCaller;
-  auto held = StartDoor(heldCaller, {{"LD_PRELOAD", SCRIVLET_STOP_BEFORE_LISTEN},
-                                     {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
-                                                          ":verify_asan_link_order=0"}});
+  auto held = StartDoor(heldCaller, PreloadingEnvironment(SCRIVLET_STOP_BEFORE_LISTEN));
   held->WaitUntilStopped();
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Socket())));
 

@@ -168,6 +168,13 @@ std::string ListenLineCommand(int port) {
   return "SCRIVLET_COM1=listen:" + std::to_string(port) + " " + SCRIVLET_BINARY + " door.cfg";
 }
 
+std::map<std::string, std::string> PreloadingEnvironment(const std::string& library) {
+  const char* const asanOptions = std::getenv("ASAN_OPTIONS");
+  return {
+      {"LD_PRELOAD", library},
+      {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":verify_asan_link_order=0"}};
+}
+
 DoorProcess::DoorProcess(const DoorOptions& options) {
   const pid_t testProgram = getpid();
   pid_ = fork();

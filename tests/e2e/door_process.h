@@ -72,6 +72,9 @@ DoorOptions OnListenLine(const ScratchDir& dir, int port, bool telnet = false);
 DoorOptions OnPassedSocket(const ScratchDir& dir, int socket);
 // The shell command that starts it so, for a terminal.
 std::string ListenLineCommand(int port);
+// What a door's environment needs to preload a library of the tests: a door built with the
+// sanitizers then lets their runtime come after it.
+std::map<std::string, std::string> PreloadingEnvironment(const std::string& library);
 
 class DoorProcess {
  public:

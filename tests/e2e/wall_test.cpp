@@ -231,7 +231,7 @@ TEST_P(WallHandOverFails, ThePostIsQueuedTheEchoLeftAsItWasAndTheNextSaveHandsBo
   AnotherEchoMessageIsInTheBase();
   const std::map<fs::path, std::string> before = EchoFiles();
   if (*GetParam().failingFlushOf != '\0') {
-    options.environment["LD_PRELOAD"] = SCRIVLET_FAIL_FLUSH;
+    options.environment.merge(PreloadingEnvironment(SCRIVLET_FAIL_FLUSH));
     options.environment["SCRIVLET_FAIL_FLUSH_OF"] = GetParam().failingFlushOf;
   }
   // The post file, with the new post, and the other files fit; the base's headers do not.
@@ -244,8 +244,8 @@ TEST_P(WallHandOverFails, ThePostIsQueuedTheEchoLeftAsItWasAndTheNextSaveHandsBo
   EXPECT_NE(errors.find(GetParam().told), std::string::npos) << errors;
   EXPECT_EQ(EchoFiles(), before);
 
-  options.environment.erase("LD_PRELOAD");
-  options.environment.erase("SCRIVLET_FAIL_FLUSH_OF");
+  for (const char* preloading : {"LD_PRELOAD", "ASAN_OPTIONS", "SCRIVLET_FAIL_FLUSH_OF"})
+    options.environment.erase(preloading);
   options.fileSizeLimit.reset();
   dir.Write("scriv.dat", kOldPosts);
   CallerPosts();
