@@ -1,6 +1,6 @@
 // The wall between boards: the first sync of a JAM base of 100,000 one-liners beside its floor,
 // `cat` of the base's files to /dev/null; a sync with nothing new, and how many bytes it reads;
-// a save with the wall on beside a save without it.
+// a save with the wall on, the JAM way and the packet way, beside a save without it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -173,10 +173,19 @@ void BM_SyncWithNothingNew(benchmark::State& state) {
   state.counters["bytes_read"] = read;
 }
 
-void SaveRuns(benchmark::State& state, bool wallOn) {
+// The tosser takes the packets out of the outbound, as it does between posts.
+void TakePackets() {
+  std::error_code none;
+  for (const auto& packet : std::filesystem::directory_iterator("toss", none))
+    std::filesystem::remove(packet.path());
+}
+
+// Saves of one post each; with a wall.cfg, the wall hands each over as that file says.
+void SaveRuns(benchmark::State& state, const std::string& wallConfig) {
   WallBench bench(0);
-  if (wallOn) {
-    std::ofstream("wall.cfg") << "address = 21:1/999\njam = fsx_dat\n";
+  if (!wallConfig.empty()) {
+    std::filesystem::create_directory("toss");
+    std::ofstream("wall.cfg") << wallConfig;
     wall::OpenWall();
   }
   settings.maxPosts = kMostPostsKept;
@@ -184,6 +193,7 @@ void SaveRuns(benchmark::State& state, bool wallOn) {
   for (auto _ : state) {
     state.PauseTiming();
     pc::WaitForBackgroundCloses();
+    TakePackets();
     postTable.newPost = {"", "new", "post"};
     state.ResumeTiming();
     AppendPost();
@@ -192,11 +202,15 @@ void SaveRuns(benchmark::State& state, bool wallOn) {
 }
 
 void BM_SaveWithoutWall(benchmark::State& state) {
-  SaveRuns(state, false);
+  SaveRuns(state, "");
 }
 
 void BM_SaveWithWall(benchmark::State& state) {
-  SaveRuns(state, true);
+  SaveRuns(state, "address = 21:1/999\njam = fsx_dat\n");
+}
+
+void BM_SaveWithWallPackets(benchmark::State& state) {
+  SaveRuns(state, "address = 21:1/999\noutbound = toss\nuplink = 21:1/100\njam = fsx_dat\n");
 }
 
 }  // namespace
@@ -206,4 +220,5 @@ BENCHMARK(BM_CatBase)->Arg(kBaseMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncWithNothingNew)->Arg(kBaseMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWithoutWall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWithWall)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWithWallPackets)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

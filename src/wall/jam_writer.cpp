@@ -64,8 +64,8 @@ std::string NewBaseHeader(int64_t now) {
   return header;
 }
 
-// The base's files, open for appending under the lock; their sizes at the start, so that a
-// failure can cut each back.
+// The base's files, open for appending under the lock; their sizes at the start and the base
+// header's counts, so that a failure can put each back.
 class OpenBase {
  public:
   explicit OpenBase(const std::string& basePath) : basePath_(basePath) {}
@@ -74,17 +74,21 @@ class OpenBase {
     header_ = PosixFile(basePath_ + kHeaderExt, O_RDWR | O_CREAT);
     if (!header_.IsOpen()) return Problem(kHeaderExt, header_.error());
     if (!header_.LockFirstByte()) return Problem(kHeaderExt, errno);
-    const char* const exts[] = {kTextExt, kIndexExt, kLastReadExt};
-    PosixFile* const files[] = {&text_, &index_, &lastRead_};
-    for (int n = 0; n < 3; ++n) {
+    const char* const exts[] = {kTextExt, kIndexExt};
+    PosixFile* const files[] = {&text_, &index_};
+    for (int n = 0; n < 2; ++n) {
       *files[n] = PosixFile(basePath_ + exts[n], O_RDWR | O_CREAT);
       if (!files[n]->IsOpen()) return Problem(exts[n], files[n]->error());
     }
     sizes_ = {header_.Size(), text_.Size(), index_.Size()};
-    if (sizes_[0] == 0) return CreateHeader(now);
+    if (sizes_[0] == 0) return CreateBase(now);
     return CheckHeader();
   }
 
+  // The writes go in the order that lets a reader who comes meanwhile pass over the tail: the
+  // text and the header before the index record that finds them, the counts last. One round of
+  // flushes follows them all: the local post is safe on disk already, so the flushes only make
+  // the message last and tell a write the disk refused.
   std::string Append(const EchoMessage& message, int64_t now) {
     const std::string fields = Subfields(message);
     const uint32_t msgNum = baseMsgNum_ + static_cast<uint32_t>(sizes_[2] / kIndexRecordSize);
@@ -99,13 +103,16 @@ class OpenBase {
     if (!Write(text_, sizes_[1], message.body, kTextExt) ||
         !Write(header_, sizes_[0], header + fields, kHeaderExt) ||
         !Write(index_, sizes_[2], record, kIndexExt) ||
-        !Write(header_, kModCounter, counts, kHeaderExt))
+        !Write(header_, kModCounter, counts, kHeaderExt) || !FlushAll())
       return Undo();
     return "";
   }
 
  private:
-  std::string CreateHeader(int64_t now) {
+  // A new base: its header, and the last-read file that every base has.
+  std::string CreateBase(int64_t now) {
+    const PosixFile lastRead(basePath_ + kLastReadExt, O_RDWR | O_CREAT);
+    if (!lastRead.IsOpen()) return Problem(kLastReadExt, lastRead.error());
     if (!Write(header_, 0, NewBaseHeader(now), kHeaderExt)) return Undo();
     sizes_[0] = kBaseHeaderSize;
     return CheckHeader();
@@ -120,21 +127,40 @@ class OpenBase {
     modCounter_ = Le32(base, kModCounter);
     activeMsgs_ = Le32(base, kActiveMsgs);
     baseMsgNum_ = Le32(base, kBaseMsgNum);
+    countsBefore_ = base.substr(kModCounter, 8);
     return "";
   }
 
   bool Write(const PosixFile& file, int64_t offset, const std::string& bytes, const char* ext) {
-    if (file.WriteAt(offset, bytes) && fdatasync(file.fd()) == 0) return true;
+    return file.WriteAt(offset, bytes) || Failed(ext);
+  }
+
+  // The three files' write-back starts together, then each is waited for: every file's data and
+  // size are on disk when the message is said to be in the base, on any file system.
+  bool FlushAll() {
+    const PosixFile* const files[] = {&text_, &index_, &header_};
+    const char* const exts[] = {kTextExt, kIndexExt, kHeaderExt};
+    for (const PosixFile* file : files)
+      file->StartFlush();
+    for (int n = 0; n < 3; ++n)
+      if (!files[n]->Flush()) return Failed(exts[n]);
+    return true;
+  }
+
+  bool Failed(const char* ext) {
     failure_ = Problem(ext, errno);
     return false;
   }
 
-  // Cuts every file back to its size before the append; the base header was written last.
+  // Cuts every file back to its size before the append and puts the counts back.
   std::string Undo() {
+    // The write or flush failed already, and that failure is what is told.
+    if (!countsBefore_.empty()) {
+      [[maybe_unused]] const bool put = header_.WriteAt(kModCounter, countsBefore_);
+    }
     const PosixFile* const files[] = {&header_, &text_, &index_};
     for (int n = 0; n < 3; ++n)
       if (files[n]->IsOpen() && sizes_[n] >= 0) {
-        // The write failed already; a cut that fails too leaves only bytes past the counts.
         [[maybe_unused]] const int cut = ftruncate(files[n]->fd(), sizes_[n]);
       }
     return failure_;
@@ -145,9 +171,10 @@ class OpenBase {
   }
 
   std::string basePath_;
-  PosixFile header_, text_, index_, lastRead_;
+  PosixFile header_, text_, index_;
   std::array<int64_t, 3> sizes_{-1, -1, -1};
   uint32_t modCounter_ = 0, activeMsgs_ = 0, baseMsgNum_ = 1;
+  std::string countsBefore_;  // ModCounter and ActiveMsgs as they were, once read
   std::string failure_;
 };
 

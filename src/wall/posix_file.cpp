@@ -59,6 +59,15 @@ bool PosixFile::WriteAt(int64_t offset, const std::string& bytes) const {
   return true;
 }
 
+void PosixFile::StartFlush() const {
+  // A hint: an error of the write-back is told by the flush that follows.
+  [[maybe_unused]] const int started = sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
+bool PosixFile::Flush() const {
+  return fdatasync(fd_) == 0;
+}
+
 bool PosixFile::LockFirstByte() const {
   struct flock lock {};
   lock.l_type = F_WRLCK;

@@ -27,6 +27,12 @@ class PosixFile {
   std::string ReadAt(int64_t offset, std::size_t count) const;
   // False (errno set) unless every byte was written.
   bool WriteAt(int64_t offset, const std::string& bytes) const;
+  // Starts writing the file's changed pages to disk and returns at once, so that the flushes of
+  // several files that follow wait for writes that are under way together.
+  void StartFlush() const;
+  // Waits until the file's data and size are on disk; false (errno set) on an error, such as a
+  // write the disk refused after the write call had taken it.
+  bool Flush() const;
   // Waits for the exclusive lock on byte 0, the lock of JAM's writers; false on an error.
   bool LockFirstByte() const;
 

@@ -32,28 +32,36 @@ std::string Hex8(uint32_t value) {
   return text;
 }
 
-std::string SyncDirectory(const std::string& directory) {
-  PosixFile handle(directory, O_RDONLY | O_DIRECTORY);
-  if (handle.IsOpen() && fsync(handle.fd()) == 0) return "";
-  return directory + ": " + SystemError(handle.IsOpen() ? errno : handle.error());
+std::string Problem(const std::string& path, int number) {
+  return path + ": " + SystemError(number);
 }
 
-// Written under a name the tosser passes over, then linked in whole under its own.
+std::string SyncDirectory(const std::string& directory) {
+  const PosixFile handle(directory, O_RDONLY | O_DIRECTORY);
+  if (handle.IsOpen() && fsync(handle.fd()) == 0) return "";
+  return Problem(directory, handle.IsOpen() ? errno : handle.error());
+}
+
+// Written under a name the tosser passes over and flushed, then linked in whole under its own,
+// so that not even a crash leaves a packet cut short under its name.
 std::string WritePacketFile(const std::string& directory, const std::string& name,
                             const std::string& packet) {
   const std::string finalPath = directory + "/" + name;
-  const std::string temporary = directory + "/" + name + ".tmp";
+  const std::string temporary = finalPath + ".tmp";
+  const PosixFile file(temporary, O_WRONLY | O_CREAT | O_TRUNC);
+  if (!file.IsOpen()) return Problem(temporary, file.error());
   std::string problem;
-  {
-    PosixFile file(temporary, O_WRONLY | O_CREAT | O_TRUNC);
-    if (!file.IsOpen()) return temporary + ": " + SystemError(file.error());
-    if (!file.WriteAt(0, packet) || fsync(file.fd()) != 0)
-      problem = temporary + ": " + SystemError(errno);
-  }
-  if (problem.empty() && link(temporary.c_str(), finalPath.c_str()) != 0)
-    problem = finalPath + ": " + SystemError(errno);
+  if (!file.WriteAt(0, packet) || !file.Flush())
+    problem = Problem(temporary, errno);
+  else if (link(temporary.c_str(), finalPath.c_str()) != 0)
+    problem = Problem(finalPath, errno);
   unlink(temporary.c_str());
-  return problem.empty() ? SyncDirectory(directory) : problem;
+  if (!problem.empty()) return problem;
+  problem = SyncDirectory(directory);
+  // A packet whose name could not be flushed is taken back: the post stays queued and goes
+  // again under the same name.
+  if (!problem.empty()) unlink(finalPath.c_str());
+  return problem;
 }
 
 std::string HandOverOne(const WallConfig& config, const std::string& source,
@@ -99,11 +107,13 @@ std::string TzUtc(int64_t now) {
 std::string HandOverPost(const WallConfig& config, const std::string& source, const Post& post,
                          int64_t now) {
   PosixFile lock(pc::ResolveDosPath(kQueueLockName), O_RDWR | O_CREAT);
-  if (!lock.IsOpen()) return kQueueLockName + std::string(": ") + SystemError(lock.error());
-  if (!lock.LockFirstByte()) return kQueueLockName + std::string(": ") + SystemError(errno);
+  if (!lock.IsOpen()) return Problem(kQueueLockName, lock.error());
+  if (!lock.LockFirstByte()) return Problem(kQueueLockName, errno);
   PostQueue queue = ReadQueue();
+  const bool queuedBefore = !queue.posts.empty();
   // Serials never repeat: they follow the last one and the clock, whichever is later.
-  const uint32_t serial = std::max(queue.nextSerial, static_cast<uint32_t>(now));
+  const uint32_t serial =
+      std::max({queue.nextSerial, ReadNextSerial(lock), static_cast<uint32_t>(now)});
   queue.nextSerial = serial + 1;
   queue.posts.push_back({serial, LocalTime(now), post});
   std::string problem;
@@ -113,6 +123,10 @@ std::string HandOverPost(const WallConfig& config, const std::string& source, co
     if (problem.empty()) ++sent;
   }
   queue.posts.erase(queue.posts.begin(), queue.posts.begin() + static_cast<std::ptrdiff_t>(sent));
+  // wall.que is rewritten only when a post stays in it or left it; the serial it keeps too goes
+  // there as well when the lock file could not take it.
+  const bool serialKept = WriteNextSerial(lock, queue.nextSerial);
+  if (!queuedBefore && queue.posts.empty() && serialKept) return "";
   const std::string queueProblem = WriteQueue(queue);
   return problem.empty() ? queueProblem : problem;
 }

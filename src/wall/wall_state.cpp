@@ -15,6 +15,9 @@ namespace wall {
 
 namespace {
 
+// Every serial in as many digits, so that each overwrites the last whole.
+constexpr int kSerialDigits = 10;
+
 std::string ReadWhole(const char* name) {
   std::ifstream file(pc::ResolveDosPath(name), std::ios::binary);
   std::ostringstream text;
@@ -93,6 +96,16 @@ std::string WriteQueue(const PostQueue& queue) {
                queued.post.name + "\t" + queued.post.firstLine + "\t" + queued.post.secondLine +
                "\n";
   return WriteWhole(kQueueName, content);
+}
+
+uint32_t ReadNextSerial(const PosixFile& lock) {
+  return static_cast<uint32_t>(Number(lock.ReadAt(0, kSerialDigits)));
+}
+
+bool WriteNextSerial(const PosixFile& lock, uint32_t serial) {
+  char text[kSerialDigits + 2];
+  std::snprintf(text, sizeof text, "%0*u\n", kSerialDigits, serial);
+  return lock.WriteAt(0, text);
 }
 
 TakenMark ReadMark() {

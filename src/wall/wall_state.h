@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/post_file.h"
+#include "wall/posix_file.h"
 
 namespace wall {
 
@@ -46,6 +47,12 @@ struct TakenMark {
 PostQueue ReadQueue();
 // Empty when written; else why not.
 std::string WriteQueue(const PostQueue& queue);
+// The next serial is also kept in the queue's lock file (wall.lck), written in place under the
+// lock and not flushed, so that a save with nothing queued leaves wall.que alone. A serial lost
+// in a crash is made good by the clock, which serials follow whenever it is later.
+uint32_t ReadNextSerial(const PosixFile& lock);
+// False (errno set) when it could not be written.
+bool WriteNextSerial(const PosixFile& lock, uint32_t serial);
 // The mark's head, where the base was read to (wall.mrk); its keys stay unread.
 TakenMark ReadMark();
 // Reads the keys of what was taken (wall.key) into mark.

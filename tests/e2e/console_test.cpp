@@ -471,7 +471,7 @@ TEST_F(Console, ASocketAppearsOnceItListensAndADoorStartingMeanwhileLeavesItsNam
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel), 0);
   int heldCaller;
   auto held = StartDoor(heldCaller, {}, std::nullopt,
-                        [end = channel[1]] { SendSyscallListener(end, SYS_listen); });
+                        [end = channel[1]] { SendSyscallListener(end, {SYS_listen}); });
   close(channel[1]);
   const int listener = ReceiveSyscallListener(channel[0]);
   close(channel[0]);

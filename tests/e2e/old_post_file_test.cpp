@@ -181,7 +181,7 @@ TEST_F(OldPostFile, IsFreedByAProcessOfItsOwnThatHoldsNothingOfTheCallersLine) {
   ASSERT_TRUE(oldFile);
   int channel[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, channel), 0);
-  options.lastStep = [end = channel[1]] { SendSyscallListener(end, SYS_close); };
+  options.lastStep = [end = channel[1]] { SendSyscallListener(end, {SYS_close}); };
   int caller = -1;
   auto door = StartWithCallerOnASocket(caller);
   close(channel[1]);

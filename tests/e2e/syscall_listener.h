@@ -5,14 +5,15 @@
 #include <linux/seccomp.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 namespace e2e {
 
-// In the door's process, as its last step before it starts: every call of the system call
-// numbered syscallNumber goes to a listener, sent to the test over channel (a SOCK_SEQPACKET
-// socket). Ends the process with 125 when that cannot be done.
-void SendSyscallListener(int channel, long syscallNumber);
+// In the door's process, as its last step before it starts: every call of the system calls
+// numbered so goes to a listener, sent to the test over channel (a SOCK_SEQPACKET socket). Ends
+// the process with 125 when that cannot be done.
+void SendSyscallListener(int channel, std::initializer_list<long> syscallNumbers);
 // The listener, in the test; -1 when none came.
 int ReceiveSyscallListener(int channel);
 
@@ -21,5 +22,7 @@ int ReceiveSyscallListener(int channel);
 std::optional<seccomp_notif> NextHeldCall(int listener, int timeoutMs);
 // Lets a held call go on as if no filter were there.
 void LetThrough(int listener, std::uint64_t id);
+// Ends a held call with the error without running it.
+void FailWith(int listener, std::uint64_t id, int error);
 
 }  // namespace e2e

@@ -1,15 +1,19 @@
 // The real door on a board that joins a wall: a caller's post handed over into the echo's JAM
 // base or as a packet, --wall-sync taking the messages of other boards, a wall.cfg that is wrong,
-// and a hand-over that fails and is made good at the next save.
+// and a hand-over that fails (a missing directory, a flush the disk refuses) and is made good at
+// the next save.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
+#include <optional>
 
 #include "e2e/board_steps.h"
 #include "e2e/door_process.h"
+#include "e2e/failed_flushes.h"
 #include "support/jam_format.h"
 #include "wall/echo_packet.h"
 #include "wall/jam_writer.h"
@@ -38,13 +42,19 @@ class WallBoard : public RemoteCaller {
     return door->Wait(kStepMs);
   }
 
-  // A one-liner of Board B, as B's tosser put it into this board's base.
-  void ArrivesFromBoardB(const std::string& author, const std::string& text, uint32_t serial) {
+  // A one-liner of Board B.
+  static wall::EchoMessage FromBoardB(const std::string& author, const std::string& text,
+                                      uint32_t serial) {
     wall::WallConfig boardB;
     boardB.address = {21, 1, 100, 0};
-    const wall::EchoMessage message =
-        wall::PostMessage(boardB, "Board B", {author, text, ""}, serial, kWritten);
+    return wall::PostMessage(boardB, "Board B", {author, text, ""}, serial, kWritten);
+  }
+  // A message put into this board's base, as the tosser does.
+  void TossedIntoTheBase(const wall::EchoMessage& message) const {
     ASSERT_EQ(wall::AppendJamMessage((dir.path() / "fsx_dat").string(), message, kWritten), "");
+  }
+  void ArrivesFromBoardB(const std::string& author, const std::string& text, uint32_t serial) {
+    TossedIntoTheBase(FromBoardB(author, text, serial));
   }
 };
 
@@ -167,6 +177,100 @@ TEST_F(WallBoard, AFailedHandOverKeepsThePostAndIsMadeGoodAtTheNextSave) {
   ASSERT_EQ(base.headers.size(), 2U);
   EXPECT_NE(base.headers[0].subfields.find(4)->second, base.headers[1].subfields.find(4)->second);
 }
+
+constexpr const char* kJamWay = "address = 21:1/999\njam = fsx_dat\n";
+constexpr const char* kPacketWay = "address = 21:1/999\noutbound = toss\nuplink = 21:1/100\n";
+
+// A hand-over that fails part of the way: a flush the disk refuses (EIO) of one of its files once
+// all of it is written, or a write past what the disk has room for.
+struct FailedHandOverCase {
+  const char* name;
+  const char* wallConfig;
+  const char* failingFlushOf;  // the end of the path whose flush fails; none when empty
+  bool fullDisk;               // the base's header file has no room for one more message
+  const char* told;            // what the sysop is told failed
+};
+void PrintTo(const FailedHandOverCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class WallHandOverFails : public WallBoard,
+                          public ::testing::WithParamInterface<FailedHandOverCase> {
+ protected:
+  // A message of the echo that is no one-liner: the base has a tail to keep, the board takes none.
+  void AnotherEchoMessageIsInTheBase() const {
+    wall::EchoMessage message = FromBoardB("Night Owl", "Up late again", 1);
+    message.subject = "Hello, echo";
+    TossedIntoTheBase(message);
+  }
+
+  // Every file the hand-over may write: the base's and the outbound's, with their bytes.
+  std::map<fs::path, std::string> EchoFiles() const {
+    std::map<fs::path, std::string> files;
+    for (const char* ext : {".jhr", ".jdt", ".jdx", ".jlr"})
+      files[std::string("fsx_dat") + ext] = dir.Read(std::string("fsx_dat") + ext);
+    for (const auto& entry : fs::directory_iterator(dir.path() / "toss"))
+      files[entry.path()] = jam_format::FileBytes(entry.path());
+    return files;
+  }
+
+  // The MSGIDs of this board's messages in the base and in the outbound's packets.
+  std::vector<std::string> MessagesOut() const {
+    std::vector<std::string> msgids;
+    for (const jam_format::Header& header : jam_format::ReadBase(dir.path() / "fsx_dat").headers)
+      if (header.subfields.find(4)->second.starts_with("21:1/999 "))
+        msgids.push_back(header.subfields.find(4)->second);
+    for (const auto& entry : fs::directory_iterator(dir.path() / "toss"))
+      wall::ReadPacket(jam_format::FileBytes(entry.path()), "FSX_DAT",
+                       [&](const wall::EchoMessage& message) { msgids.push_back(message.msgid); });
+    return msgids;
+  }
+};
+
+TEST_P(WallHandOverFails, ThePostIsQueuedTheEchoLeftAsItWasAndTheNextSaveHandsBothOver) {
+  fs::create_directory(dir.path() / "toss");
+  dir.Write("wall.cfg", GetParam().wallConfig);
+  AnotherEchoMessageIsInTheBase();
+  const std::map<fs::path, std::string> before = EchoFiles();
+  std::optional<FailedFlushes> failing;
+  if (*GetParam().failingFlushOf != '\0') {
+    failing.emplace(GetParam().failingFlushOf);
+    options.lastStep = failing->DoorStep();
+  }
+  // The post file, with the new post, and the other files fit; the base's headers do not.
+  if (GetParam().fullDisk) options.fileSizeLimit = fs::file_size(dir.path() / "fsx_dat.jhr") + 10;
+  CallerPosts();
+  const std::string errors = Errors();
+  EXPECT_NE(errors.find(std::string("Wall: a post is queued, not handed over: ")),
+            std::string::npos)
+      << errors;
+  EXPECT_NE(errors.find(GetParam().told), std::string::npos) << errors;
+  EXPECT_EQ(EchoFiles(), before);
+
+  options.lastStep = nullptr;
+  options.fileSizeLimit.reset();
+  dir.Write("scriv.dat", kOldPosts);
+  CallerPosts();
+  const std::vector<std::string> out = MessagesOut();
+  ASSERT_EQ(out.size(), 2U);
+  EXPECT_NE(out[0], out[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Wall, WallHandOverFails,
+    ::testing::Values(FailedHandOverCase{"BaseTextFlush", kJamWay, "fsx_dat.jdt", false,
+                                         "fsx_dat.jdt: Input/output error"},
+                      FailedHandOverCase{"BaseHeadersFlush", kJamWay, "fsx_dat.jhr", false,
+                                         "fsx_dat.jhr: Input/output error"},
+                      FailedHandOverCase{"BaseIndexFlush", kJamWay, "fsx_dat.jdx", false,
+                                         "fsx_dat.jdx: Input/output error"},
+                      FailedHandOverCase{"BaseHeadersFull", kJamWay, "", true,
+                                         "fsx_dat.jhr: File too large"},
+                      FailedHandOverCase{"PacketFlush", kPacketWay, ".pkt.tmp", false,
+                                         ".pkt.tmp: Input/output error"},
+                      FailedHandOverCase{"OutboundDirectoryFlush", kPacketWay, "toss", false,
+                                         "toss: Input/output error"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace e2e
