@@ -63,6 +63,7 @@ class WallBench {
   }
   void ForgetTaken() const {
     std::filesystem::remove("wall.mrk");
+    std::filesystem::remove("wall.key");
     std::filesystem::remove("scriv.dat");
   }
 
@@ -201,7 +202,7 @@ void BM_SaveWithWall(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstSync)->Arg(kBaseMessages)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSync)->Arg(kBaseMessages)->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CatBase)->Arg(kBaseMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncWithNothingNew)->Arg(kBaseMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWithoutWall)->Unit(benchmark::kMillisecond);

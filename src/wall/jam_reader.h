@@ -1,8 +1,8 @@
 #pragma once
 // Reads a JAM base as it may come, damaged, truncated or hostile: every length and offset is
 // checked against its file, a subfield longer than its header or a text past its file's end is
-// skipped, and a message's text is read up to a bound. The index is read in order, each
-// record once, so a loop of offsets reads no header twice over.
+// skipped, and a message's text is read up to a bound. The index is read from its tail back,
+// each record once, so a loop of offsets reads no header twice over.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,8 +35,11 @@ class JamReader {
   // The message numbered msgNum; none when its record, header or text cannot be read (the
   // first such problem is kept) or it has no header.
   std::optional<JamMessage> Read(uint32_t msgNum);
-  // Gives each message from msgNum on to take, in the index's order.
-  void ReadFrom(uint32_t msgNum, const std::function<void(const JamMessage&)>& take);
+  // Gives each message below endMsgNum, down to firstMsgNum, to take, newest first, for as long
+  // as take asks for more (returns true). Returns the number of the message after which take
+  // asked for no more, or firstMsgNum when every one was given: the end of the next read back.
+  uint32_t ReadBackward(uint32_t endMsgNum, uint32_t firstMsgNum,
+                        const std::function<bool(const JamMessage&)>& take);
   // The first problem met in a message, empty when none.
   const std::string& messageProblem() const { return messageProblem_; }
 
@@ -46,7 +49,7 @@ class JamReader {
   void Problem(uint32_t msgNum, const std::string& what);
 
   // A file read through a window of its bytes: a sync reads headers and texts in the order they
-  // were written, so one read serves many messages.
+  // were written, or back from the newest, so one read serves many messages.
   class Window {
    public:
     explicit Window(const PosixFile& file) : file_(file) {}
