@@ -93,11 +93,12 @@ std::optional<JamMessage> JamReader::Read(uint32_t msgNum) {
   const std::string record = index_.ReadAt(
       static_cast<int64_t>(msgNum - baseMsgNum_) * kIndexRecordSize, kIndexRecordSize);
   if (record.size() != kIndexRecordSize) return std::nullopt;
-  return ReadAtOffset(msgNum, Le32(record, 4));
+  return ReadAtOffset(msgNum, Le32(record, 0), Le32(record, 4));
 }
 
 uint32_t JamReader::ReadBackward(uint32_t endMsgNum, uint32_t firstMsgNum,
-                                 const std::function<bool(const JamMessage&)>& take) {
+                                 const std::function<bool(const JamMessage&)>& take,
+                                 const std::function<bool(uint32_t toCrc)>& wanted) {
   firstMsgNum = std::max(firstMsgNum, baseMsgNum_);
   endMsgNum = std::min(endMsgNum, endMsgNum_);
   while (endMsgNum > firstMsgNum) {
@@ -108,7 +109,10 @@ uint32_t JamReader::ReadBackward(uint32_t endMsgNum, uint32_t firstMsgNum,
                       static_cast<std::size_t>(count) * kIndexRecordSize);
     // An index cut short since the base was opened gives the records that are still there.
     for (uint32_t n = static_cast<uint32_t>(records.size() / kIndexRecordSize); n-- > 0;) {
-      const auto message = ReadAtOffset(start + n, Le32(records, n * kIndexRecordSize + 4));
+      const std::size_t at = std::size_t{n} * kIndexRecordSize;
+      const uint32_t toCrc = Le32(records, at);
+      if (wanted && !wanted(toCrc)) continue;
+      const auto message = ReadAtOffset(start + n, toCrc, Le32(records, at + 4));
       if (message && !take(*message)) return start + n;
     }
     endMsgNum = start;
@@ -116,7 +120,8 @@ uint32_t JamReader::ReadBackward(uint32_t endMsgNum, uint32_t firstMsgNum,
   return firstMsgNum;
 }
 
-std::optional<JamMessage> JamReader::ReadAtOffset(uint32_t msgNum, uint32_t offset) {
+std::optional<JamMessage> JamReader::ReadAtOffset(uint32_t msgNum, uint32_t toCrc,
+                                                  uint32_t offset) {
   if (offset == kNoHeader) return std::nullopt;
   if (offset < kBaseHeaderSize || offset + int64_t{kMessageHeaderSize} > headerSize_) {
     Problem(msgNum, "its header is past the end of " + basePath_ + kHeaderExt);
@@ -135,6 +140,7 @@ std::optional<JamMessage> JamReader::ReadAtOffset(uint32_t msgNum, uint32_t offs
   }
   JamMessage message;
   message.msgNum = msgNum;
+  message.toCrc = toCrc;
   message.attribute = Le32(header, kAttribute);
   message.message.written = Le32(header, kDateWritten);
   if (!ReadSubfields(headerWindow_.Read(offset + kMessageHeaderSize, fieldsLength),

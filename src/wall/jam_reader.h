@@ -15,6 +15,7 @@ namespace wall {
 
 struct JamMessage {
   uint32_t msgNum = 0;
+  uint32_t toCrc = 0;  // its index record's
   uint32_t attribute = 0;
   EchoMessage message;
 };
@@ -38,13 +39,15 @@ class JamReader {
   // Gives each message below endMsgNum, down to firstMsgNum, to take, newest first, for as long
   // as take asks for more (returns true). Returns the number of the message after which take
   // asked for no more, or firstMsgNum when every one was given: the end of the next read back.
+  // A message whose index record has a ToCRC that wanted refuses is passed over unread.
   uint32_t ReadBackward(uint32_t endMsgNum, uint32_t firstMsgNum,
-                        const std::function<bool(const JamMessage&)>& take);
+                        const std::function<bool(const JamMessage&)>& take,
+                        const std::function<bool(uint32_t toCrc)>& wanted = nullptr);
   // The first problem met in a message, empty when none.
   const std::string& messageProblem() const { return messageProblem_; }
 
  private:
-  std::optional<JamMessage> ReadAtOffset(uint32_t msgNum, uint32_t offset);
+  std::optional<JamMessage> ReadAtOffset(uint32_t msgNum, uint32_t toCrc, uint32_t offset);
   bool ReadSubfields(const std::string& fields, EchoMessage& message);
   void Problem(uint32_t msgNum, const std::string& what);
 

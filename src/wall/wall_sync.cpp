@@ -13,6 +13,7 @@
 
 #include "app/settings.h"
 #include "wall/echo_packet.h"
+#include "wall/jam_crc.h"
 #include "wall/jam_layout.h"
 #include "wall/jam_reader.h"
 #include "wall/oneliner.h"
@@ -154,6 +155,15 @@ class Taking {
     return {mark_.nextMsgNum, false};
   }
 
+  // An index's ToCRC is not to be trusted to find one-liners (writers of old compute other CRCs
+  // for some names, IBBS1LINE among them); but a ToCRC that is the format's CRC of the header's
+  // other recipient is that recipient's, and the messages that carry it are passed over unread.
+  void LearnToCrc(const JamMessage& message) {
+    static const uint32_t onelinersCrc = JamCrc(kOnelinerTo);
+    const uint32_t crc = JamCrc(message.message.to);
+    if (crc == message.toCrc && crc != onelinersCrc) othersToCrcs_.insert(crc);
+  }
+
   // Reads the base back from its newest message, for twice as many candidates each round, until
   // the posts that can show are found or the start is reached; the messages before the oldest
   // read are passed over, and the mark moves past them all the same.
@@ -165,18 +175,26 @@ class Taking {
     std::optional<uint64_t> newestKey;
     bool metLastRead = false;
     uint32_t end = base.endMsgNum();
+    // Seeking the message last read, every message is read for its key.
+    const auto wanted = [&](uint32_t toCrc) {
+      return start.seeksLastRead || !othersToCrcs_.contains(toCrc);
+    };
     for (std::size_t room = PostsThatCanShow();; room *= 2) {
       bool full = false;
-      end = base.ReadBackward(end, start.msgNum, [&](const JamMessage& message) {
-        const uint64_t key = MessageKey(message.message);
-        if (!newestKey) newestKey = key;
-        if (start.seeksLastRead && key == mark_.lastKey) return !(metLastRead = true);
-        if ((message.attribute & jam::kDeleted) == 0)
-          if (std::optional<Candidate> candidate = CandidateOf(message.message))
-            candidates_.push_front(*candidate);
-        full = candidates_.size() >= room;
-        return !full;
-      });
+      end = base.ReadBackward(
+          end, start.msgNum,
+          [&](const JamMessage& message) {
+            LearnToCrc(message);
+            const uint64_t key = MessageKey(message.message);
+            if (!newestKey) newestKey = key;
+            if (start.seeksLastRead && key == mark_.lastKey) return !(metLastRead = true);
+            if ((message.attribute & jam::kDeleted) == 0)
+              if (std::optional<Candidate> candidate = CandidateOf(message.message))
+                candidates_.push_front(*candidate);
+            full = candidates_.size() >= room;
+            return !full;
+          },
+          wanted);
       choice_ = Judge();
       if (!full || metLastRead || choice_.posts.size() >= PostsThatCanShow()) break;
     }
@@ -231,6 +249,7 @@ class Taking {
   std::unordered_set<uint64_t> onBoard_;
   std::deque<Candidate> candidates_;  // oldest first
   std::unordered_map<uint64_t, Post> postOf_;
+  std::unordered_set<uint32_t> othersToCrcs_;
   Choice choice_;
   std::vector<std::string> packetsTaken_;
 };

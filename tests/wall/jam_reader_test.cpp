@@ -118,6 +118,23 @@ TEST_F(JamReaderTest, ReadingBackStopsWhereAskedAndGoesOnFromThere) {
   EXPECT_EQ(senders.size(), 3U);
 }
 
+TEST_F(JamReaderTest, ARecordWhoseToCrcIsNotWantedIsPassedOverUnread) {
+  constexpr uint32_t kOtherCrc = 0x12345678;
+  Patch(".jdx", 8, kOtherCrc);
+  Patch(".jdx", 8 + 4, 1030);  // a header it would be told for
+  wall::JamReader reader(base);
+  std::vector<std::string> senders;
+  reader.ReadBackward(
+      reader.endMsgNum(), 0,
+      [&](const wall::JamMessage& m) {
+        senders.push_back(m.message.from);
+        return true;
+      },
+      [](uint32_t toCrc) { return toCrc != kOtherCrc; });
+  EXPECT_EQ(senders, (std::vector<std::string>{"Three", "One"}));
+  EXPECT_EQ(reader.messageProblem(), "");
+}
+
 TEST_F(JamReaderTest, ATruncatedBaseGivesTheMessagesBeforeTheCut) {
   fs::resize_file(base + ".jhr", HeaderOf(2) + 40);
   std::string problem;

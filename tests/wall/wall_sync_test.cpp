@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/board_test.h"
+#include "support/jam_format.h"
 #include "wall/echo_packet.h"
 #include "wall/jam_writer.h"
 #include "wall/wall_out.h"
@@ -239,6 +240,23 @@ TEST_F(WallSyncTest, ACopyOfAMessagePassedOverShowsOnce) {
   Arrives("Owl 2", "text", 2);
   EXPECT_EQ(Sync().added, 0);
   EXPECT_EQ(ReadFile("scriv.dat"), WallOf({"Owl 5", "Owl 6", "Owl 2"}));
+}
+
+// Once a header to another recipient is read, the index tells the others to it: they are not read.
+TEST_F(WallSyncTest, MessagesToAnotherAreKnownByTheirIndexOnceOneIsRead) {
+  for (uint32_t n = 1; n <= 5; ++n) {
+    wall::EchoMessage message = OnelinerOf("Owl " + std::to_string(n), "text", n);
+    if (n % 2 == 0) message.to = "All";
+    ArrivesAs(message);
+  }
+  const jam_format::Base written = jam_format::ReadBase(config.jam);
+  std::fstream header(workDir / "fsx_dat.jhr", std::ios::in | std::ios::out | std::ios::binary);
+  header.seekp(written.headers[1].offset + 8);  // the older one to All: its subfields' length
+  header.write("\x00\xFF\xFF\x00", 4);
+  header.close();
+  const wall::SyncResult result = Sync();
+  EXPECT_EQ(ReadFile("scriv.dat"), WallOf({"Owl 1", "Owl 3", "Owl 5"}));
+  EXPECT_EQ(result.problems, std::vector<std::string>{});
 }
 
 TEST_F(WallSyncTest, NoBaseYetIsNoProblemAndNoPostFileIsMade) {
