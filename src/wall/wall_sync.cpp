@@ -164,45 +164,55 @@ class Taking {
     if (crc == message.toCrc && crc != onelinersCrc) othersToCrcs_.insert(crc);
   }
 
+  // A message read back: becomes a candidate unless it is the one last read before, where the
+  // read ends; false once the read has as many candidates as there is room for.
+  bool TakeReadBack(const JamMessage& message, const Start& start, std::size_t room) {
+    LearnToCrc(message);
+    const uint64_t key = MessageKey(message.message);
+    if (!newestKey_) newestKey_ = key;
+    if (start.seeksLastRead && key == mark_.lastKey) {
+      metLastRead_ = true;
+      return false;
+    }
+    if ((message.attribute & jam::kDeleted) == 0)
+      if (std::optional<Candidate> candidate = CandidateOf(message.message))
+        candidates_.push_front(*candidate);
+    return candidates_.size() < room;
+  }
+
   // Reads the base back from its newest message, for twice as many candidates each round, until
   // the posts that can show are found or the start is reached; the messages before the oldest
   // read are passed over, and the mark moves past them all the same.
-  void TakeFromBase() {
-    JamReader base(config_.jam);
-    if (base.missing()) return;
-    if (!base.openProblem().empty()) return result_.problems.push_back(base.openProblem());
-    const Start start = WhereToStart(base);
-    std::optional<uint64_t> newestKey;
-    bool metLastRead = false;
-    uint32_t end = base.endMsgNum();
+  void ReadBack(JamReader& base, const Start& start) {
     // Seeking the message last read, every message is read for its key.
     const auto wanted = [&](uint32_t toCrc) {
       return start.seeksLastRead || !othersToCrcs_.contains(toCrc);
     };
+    uint32_t end = base.endMsgNum();
     for (std::size_t room = PostsThatCanShow();; room *= 2) {
-      bool full = false;
+      bool stopped = false;  // before the start
       end = base.ReadBackward(
           end, start.msgNum,
           [&](const JamMessage& message) {
-            LearnToCrc(message);
-            const uint64_t key = MessageKey(message.message);
-            if (!newestKey) newestKey = key;
-            if (start.seeksLastRead && key == mark_.lastKey) return !(metLastRead = true);
-            if ((message.attribute & jam::kDeleted) == 0)
-              if (std::optional<Candidate> candidate = CandidateOf(message.message))
-                candidates_.push_front(*candidate);
-            full = candidates_.size() >= room;
-            return !full;
+            stopped = !TakeReadBack(message, start, room);
+            return !stopped;
           },
           wanted);
       choice_ = Judge();
-      if (!full || metLastRead || choice_.posts.size() >= PostsThatCanShow()) break;
+      if (!stopped || metLastRead_ || choice_.posts.size() >= PostsThatCanShow()) return;
     }
+  }
+
+  void TakeFromBase() {
+    JamReader base(config_.jam);
+    if (base.missing()) return;
+    if (!base.openProblem().empty()) return result_.problems.push_back(base.openProblem());
+    ReadBack(base, WhereToStart(base));
     const std::optional<JamMessage> last =
         base.endMsgNum() > base.baseMsgNum() ? base.Read(base.endMsgNum() - 1) : std::nullopt;
     mark_.baseCreated = base.dateCreated();
     mark_.nextMsgNum = base.endMsgNum();
-    mark_.lastKey = last ? MessageKey(last->message) : newestKey.value_or(mark_.lastKey);
+    mark_.lastKey = last ? MessageKey(last->message) : newestKey_.value_or(mark_.lastKey);
     if (!base.messageProblem().empty()) result_.problems.push_back(base.messageProblem());
   }
 
@@ -250,6 +260,8 @@ class Taking {
   std::deque<Candidate> candidates_;  // oldest first
   std::unordered_map<uint64_t, Post> postOf_;
   std::unordered_set<uint32_t> othersToCrcs_;
+  std::optional<uint64_t> newestKey_;  // of the newest message read back
+  bool metLastRead_ = false;
   Choice choice_;
   std::vector<std::string> packetsTaken_;
 };
