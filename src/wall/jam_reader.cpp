@@ -19,7 +19,8 @@ constexpr uint32_t kMostSubfieldBytes = 64 * 1024;
 // The text read of a message: its first lines hold all the board takes.
 constexpr uint32_t kMostTextBytes = 16 * 1024;
 constexpr uint32_t kIndexRecordsARead = 4096;
-constexpr int64_t kWindowBytes = 256 * 1024;
+constexpr int64_t kLargestWindow = 256 * 1024;
+constexpr int64_t kLargestWindowedRead = kLargestWindow / 4;
 
 std::string* FieldFor(uint16_t id, EchoMessage& message) {
   switch (id) {
@@ -74,18 +75,20 @@ JamReader::JamReader(const std::string& basePath)
 }
 
 std::string JamReader::Window::Read(int64_t offset, std::size_t count) {
-  if (static_cast<int64_t>(count) > kWindowBytes / 4) return file_.ReadAt(offset, count);
-  const int64_t end = start_ + static_cast<int64_t>(bytes_.size());
+  if (static_cast<int64_t>(count) > kLargestWindowedRead) return file_.ReadAt(offset, count);
   const int64_t wantedEnd = offset + static_cast<int64_t>(count);
-  if (offset < start_ || wantedEnd > end) {
-    // Reading back, the window ends a little past the wanted bytes: a header's subfields follow
-    // it.
-    start_ = offset < start_ ? std::max<int64_t>(0, wantedEnd + kWindowBytes / 4 - kWindowBytes)
-                             : offset;
-    bytes_ = file_.ReadAt(start_, static_cast<std::size_t>(kWindowBytes));
-  }
+  if (offset < start_ || wantedEnd > start_ + static_cast<int64_t>(bytes_.size()))
+    Fill(offset, wantedEnd);
   const std::size_t at = static_cast<std::size_t>(offset - start_);
   return at < bytes_.size() ? bytes_.substr(at, count) : std::string();
+}
+
+void JamReader::Window::Fill(int64_t offset, int64_t wantedEnd) {
+  const int64_t size = std::max(nextSize_, 2 * (wantedEnd - offset));
+  nextSize_ = std::min(2 * nextSize_, kLargestWindow);
+  // Reading back, the window ends a little past the wanted bytes: a header's subfields follow it.
+  start_ = offset < start_ ? std::max<int64_t>(0, wantedEnd + size / 4 - size) : offset;
+  bytes_ = file_.ReadAt(start_, static_cast<std::size_t>(size));
 }
 
 std::optional<JamMessage> JamReader::Read(uint32_t msgNum) {

@@ -52,15 +52,20 @@ class JamReader {
   void Problem(uint32_t msgNum, const std::string& what);
 
   // A file read through a window of its bytes: a sync reads headers and texts in the order they
-  // were written, or back from the newest, so one read serves many messages.
+  // were written, or back from the newest, so one read serves many messages. Each read of the
+  // window is twice as large as the one before, up to a bound: a sync that reads a message or two
+  // reads little.
   class Window {
    public:
     explicit Window(const PosixFile& file) : file_(file) {}
     std::string Read(int64_t offset, std::size_t count);
 
    private:
+    void Fill(int64_t offset, int64_t wantedEnd);
+
     const PosixFile& file_;
     int64_t start_ = 0;
+    int64_t nextSize_ = 4 * 1024;
     std::string bytes_;
   };
 
