@@ -1,4 +1,5 @@
-// The wall between boards: the first sync of a JAM base of 100,000 one-liners beside its floor,
+// The wall between boards: the first sync of a JAM base of 100,000 one-liners, and of one where
+// one message in 50 is one, each beside its floor,
 // `cat` of the base's files to /dev/null; a sync with nothing new, and how many bytes it reads;
 // a save with the wall on, the JAM way and the packet way, beside a save without it.
 #include <benchmark/benchmark.h>
@@ -28,12 +29,15 @@
 namespace {
 
 constexpr int kBaseMessages = 100000;
+// A base of an echo that carries more than one-liners: one message in 50 is one.
+constexpr int kMixedOnelinerEvery = 50;
 
-// A board in a scratch directory with a JAM base of `messages` one-liners of another board,
-// written whole as a tosser leaves it (laid out by hand: appending each would flush each).
+// A board in a scratch directory with a JAM base of `messages` messages of another board, every
+// `onelinerEvery`th a one-liner and the others to All, written whole as a tosser leaves it (laid
+// out by hand: appending each would flush each).
 class WallBench {
  public:
-  explicit WallBench(int messages) {
+  explicit WallBench(int messages, int onelinerEvery = 1) {
     std::string pattern = (std::filesystem::temp_directory_path() / "scrivlet-wall-XXXXXX");
     dir_ = mkdtemp(pattern.data());
     oldDir_ = std::filesystem::current_path();
@@ -50,7 +54,7 @@ class WallBench {
     // the sync's peak memory is its own.
     const pid_t child = fork();
     if (child == 0) {
-      WriteBase(messages);
+      WriteBase(messages, onelinerEvery);
       _exit(0);
     }
     waitpid(child, nullptr, 0);
@@ -63,6 +67,7 @@ class WallBench {
   }
   void ForgetTaken() const {
     std::filesystem::remove("wall.mrk");
+    std::filesystem::remove("wall.key");
     std::filesystem::remove("scriv.dat");
   }
 
@@ -76,18 +81,19 @@ class WallBench {
     fields += data;
   }
 
-  static void WriteBase(int messages) {
+  static void WriteBase(int messages, int onelinerEvery) {
     std::string headers(1024, '\0'), texts, index;
     headers.replace(0, 4, "JAM\0", 4);
     wall::PutLe(headers, 12, static_cast<uint32_t>(messages), 4);
     wall::PutLe(headers, 20, 1, 4);
     for (int n = 1; n <= messages; ++n) {
+      const char* to = n % onelinerEvery == 0 ? "IBBS1LINE" : "All";
       const std::string author = "Poster " + std::to_string(n);
       const std::string text = "Author: " + author + "\rSource: Far Board\rOneliner: line " +
                                std::to_string(n) + " of the far board's wall\r";
       std::string fields;
       Subfield(fields, 2, author);
-      Subfield(fields, 3, "IBBS1LINE");
+      Subfield(fields, 3, to);
       Subfield(fields, 4, "21:1/100 " + std::to_string(n));
       Subfield(fields, 6, "InterBBS Oneliner");
       std::string header(76, '\0');
@@ -98,7 +104,7 @@ class WallBench {
       wall::PutLe(header, 52, 0x1000000, 4);
       wall::PutLe(header, 60, static_cast<uint32_t>(texts.size()), 4);
       wall::PutLe(header, 64, static_cast<uint32_t>(text.size()), 4);
-      wall::AppendLe(index, wall::JamCrc("IBBS1LINE"), 4);
+      wall::AppendLe(index, wall::JamCrc(to), 4);
       wall::AppendLe(index, static_cast<uint32_t>(headers.size()), 4);
       headers += header + fields;
       texts += text;
@@ -132,7 +138,7 @@ double PeakResidentKb() {
 }
 
 void BM_FirstSync(benchmark::State& state) {
-  WallBench bench(static_cast<int>(state.range(0)));
+  WallBench bench(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const double peakBefore = PeakResidentKb();
   for (auto _ : state) {
     state.PauseTiming();
@@ -145,7 +151,7 @@ void BM_FirstSync(benchmark::State& state) {
 
 // The floor: `cat` of the base's three files to /dev/null.
 void BM_CatBase(benchmark::State& state) {
-  WallBench bench(static_cast<int>(state.range(0)));
+  WallBench bench(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   for (auto _ : state) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -215,8 +221,15 @@ void BM_SaveWithWallPackets(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_FirstSync)->Arg(kBaseMessages)->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CatBase)->Arg(kBaseMessages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstSync)
+    ->Args({kBaseMessages, 1})
+    ->Args({kBaseMessages, kMixedOnelinerEvery})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CatBase)
+    ->Args({kBaseMessages, 1})
+    ->Args({kBaseMessages, kMixedOnelinerEvery})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncWithNothingNew)->Arg(kBaseMessages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWithoutWall)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveWithWall)->Unit(benchmark::kMillisecond);

@@ -46,10 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Write(".jhr", input.ConsumeRemainingBytesAsString());
   wall::JamReader reader((Scratch() / "base").string());
   if (!reader.openProblem().empty()) return 0;
-  reader.ReadFrom(from, [](const wall::JamMessage& message) {
+  reader.ReadBackward(reader.endMsgNum(), from, [](const wall::JamMessage& message) {
     if (message.message.body.size() > 16 * 1024) __builtin_trap();
     if (const auto oneliner = wall::ReadOnelinerBody(message.message.body))
       wall::OnelinerPost(*oneliner);
+    return true;
   });
   reader.Read(from);
   return 0;

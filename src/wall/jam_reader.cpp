@@ -19,7 +19,8 @@ constexpr uint32_t kMostSubfieldBytes = 64 * 1024;
 // The text read of a message: its first lines hold all the board takes.
 constexpr uint32_t kMostTextBytes = 16 * 1024;
 constexpr uint32_t kIndexRecordsARead = 4096;
-constexpr std::size_t kWindowBytes = 256 * 1024;
+constexpr int64_t kLargestWindow = 256 * 1024;
+constexpr int64_t kLargestWindowedRead = kLargestWindow / 4;
 
 std::string* FieldFor(uint16_t id, EchoMessage& message) {
   switch (id) {
@@ -74,14 +75,20 @@ JamReader::JamReader(const std::string& basePath)
 }
 
 std::string JamReader::Window::Read(int64_t offset, std::size_t count) {
-  if (count > kWindowBytes) return file_.ReadAt(offset, count);
-  const int64_t end = start_ + static_cast<int64_t>(bytes_.size());
-  if (offset < start_ || offset + static_cast<int64_t>(count) > end) {
-    bytes_ = file_.ReadAt(offset, kWindowBytes);
-    start_ = offset;
-  }
+  if (static_cast<int64_t>(count) > kLargestWindowedRead) return file_.ReadAt(offset, count);
+  const int64_t wantedEnd = offset + static_cast<int64_t>(count);
+  if (offset < start_ || wantedEnd > start_ + static_cast<int64_t>(bytes_.size()))
+    Fill(offset, wantedEnd);
   const std::size_t at = static_cast<std::size_t>(offset - start_);
   return at < bytes_.size() ? bytes_.substr(at, count) : std::string();
+}
+
+void JamReader::Window::Fill(int64_t offset, int64_t wantedEnd) {
+  const int64_t size = std::max(nextSize_, 2 * (wantedEnd - offset));
+  nextSize_ = std::min(2 * nextSize_, kLargestWindow);
+  // Reading back, the window ends a little past the wanted bytes: a header's subfields follow it.
+  start_ = offset < start_ ? std::max<int64_t>(0, wantedEnd + size / 4 - size) : offset;
+  bytes_ = file_.ReadAt(start_, static_cast<std::size_t>(size));
 }
 
 std::optional<JamMessage> JamReader::Read(uint32_t msgNum) {
@@ -89,26 +96,35 @@ std::optional<JamMessage> JamReader::Read(uint32_t msgNum) {
   const std::string record = index_.ReadAt(
       static_cast<int64_t>(msgNum - baseMsgNum_) * kIndexRecordSize, kIndexRecordSize);
   if (record.size() != kIndexRecordSize) return std::nullopt;
-  return ReadAtOffset(msgNum, Le32(record, 4));
+  return ReadAtOffset(msgNum, Le32(record, 0), Le32(record, 4));
 }
 
-void JamReader::ReadFrom(uint32_t msgNum, const std::function<void(const JamMessage&)>& take) {
-  msgNum = std::max(msgNum, baseMsgNum_);
-  while (msgNum < endMsgNum_) {
-    const uint32_t count = std::min(kIndexRecordsARead, endMsgNum_ - msgNum);
+uint32_t JamReader::ReadBackward(uint32_t endMsgNum, uint32_t firstMsgNum,
+                                 const std::function<bool(const JamMessage&)>& take,
+                                 const std::function<bool(uint32_t toCrc)>& wanted) {
+  firstMsgNum = std::max(firstMsgNum, baseMsgNum_);
+  endMsgNum = std::min(endMsgNum, endMsgNum_);
+  while (endMsgNum > firstMsgNum) {
+    const uint32_t count = std::min(kIndexRecordsARead, endMsgNum - firstMsgNum);
+    const uint32_t start = endMsgNum - count;
     const std::string records =
-        index_.ReadAt(static_cast<int64_t>(msgNum - baseMsgNum_) * kIndexRecordSize,
+        index_.ReadAt(static_cast<int64_t>(start - baseMsgNum_) * kIndexRecordSize,
                       static_cast<std::size_t>(count) * kIndexRecordSize);
-    const uint32_t got = static_cast<uint32_t>(records.size() / kIndexRecordSize);
-    for (uint32_t n = 0; n < got; ++n)
-      if (auto message = ReadAtOffset(msgNum + n, Le32(records, n * kIndexRecordSize + 4)))
-        take(*message);
-    if (got < count) return;
-    msgNum += count;
+    // An index cut short since the base was opened gives the records that are still there.
+    for (uint32_t n = static_cast<uint32_t>(records.size() / kIndexRecordSize); n-- > 0;) {
+      const std::size_t at = std::size_t{n} * kIndexRecordSize;
+      const uint32_t toCrc = Le32(records, at);
+      if (wanted && !wanted(toCrc)) continue;
+      const auto message = ReadAtOffset(start + n, toCrc, Le32(records, at + 4));
+      if (message && !take(*message)) return start + n;
+    }
+    endMsgNum = start;
   }
+  return firstMsgNum;
 }
 
-std::optional<JamMessage> JamReader::ReadAtOffset(uint32_t msgNum, uint32_t offset) {
+std::optional<JamMessage> JamReader::ReadAtOffset(uint32_t msgNum, uint32_t toCrc,
+                                                  uint32_t offset) {
   if (offset == kNoHeader) return std::nullopt;
   if (offset < kBaseHeaderSize || offset + int64_t{kMessageHeaderSize} > headerSize_) {
     Problem(msgNum, "its header is past the end of " + basePath_ + kHeaderExt);
@@ -127,6 +143,7 @@ std::optional<JamMessage> JamReader::ReadAtOffset(uint32_t msgNum, uint32_t offs
   }
   JamMessage message;
   message.msgNum = msgNum;
+  message.toCrc = toCrc;
   message.attribute = Le32(header, kAttribute);
   message.message.written = Le32(header, kDateWritten);
   if (!ReadSubfields(headerWindow_.Read(offset + kMessageHeaderSize, fieldsLength),

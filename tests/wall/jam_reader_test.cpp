@@ -39,10 +39,14 @@ class JamReaderTest : public ::testing::Test {
       file.put(static_cast<char>(value >> (8 * n)));
   }
 
+  // The senders read back from the newest, put in the order they were written.
   std::vector<std::string> Senders(std::string& problem) const {
     wall::JamReader reader(base);
     std::vector<std::string> senders;
-    reader.ReadFrom(0, [&](const wall::JamMessage& m) { senders.push_back(m.message.from); });
+    reader.ReadBackward(reader.endMsgNum(), 0, [&](const wall::JamMessage& m) {
+      senders.insert(senders.begin(), m.message.from);
+      return true;
+    });
     problem = reader.messageProblem();
     return senders;
   }
@@ -97,6 +101,38 @@ TEST_F(JamReaderTest, ALoopOfOffsetsReadsEachRecordOnce) {
   Patch(".jdx", 16 + 4, HeaderOf(0));
   std::string problem;
   EXPECT_EQ(Senders(problem), (std::vector<std::string>{"One", "One", "One"}));
+}
+
+TEST_F(JamReaderTest, ReadingBackStopsWhereAskedAndGoesOnFromThere) {
+  wall::JamReader reader(base);
+  std::vector<std::string> senders;
+  const auto takeOne = [&](const wall::JamMessage& m) {
+    senders.push_back(m.message.from);
+    return false;
+  };
+  uint32_t end = reader.endMsgNum();
+  while (end > reader.baseMsgNum())
+    end = reader.ReadBackward(end, reader.baseMsgNum(), takeOne);
+  EXPECT_EQ(senders, (std::vector<std::string>{"Three", "Two", "One"}));
+  EXPECT_EQ(reader.ReadBackward(end, 0, takeOne), reader.baseMsgNum());
+  EXPECT_EQ(senders.size(), 3U);
+}
+
+TEST_F(JamReaderTest, ARecordWhoseToCrcIsNotWantedIsPassedOverUnread) {
+  constexpr uint32_t kOtherCrc = 0x12345678;
+  Patch(".jdx", 8, kOtherCrc);
+  Patch(".jdx", 8 + 4, 1030);  // a header it would be told for
+  wall::JamReader reader(base);
+  std::vector<std::string> senders;
+  reader.ReadBackward(
+      reader.endMsgNum(), 0,
+      [&](const wall::JamMessage& m) {
+        senders.push_back(m.message.from);
+        return true;
+      },
+      [](uint32_t toCrc) { return toCrc != kOtherCrc; });
+  EXPECT_EQ(senders, (std::vector<std::string>{"Three", "One"}));
+  EXPECT_EQ(reader.messageProblem(), "");
 }
 
 TEST_F(JamReaderTest, ATruncatedBaseGivesTheMessagesBeforeTheCut) {
