@@ -15,6 +15,8 @@ and of its floor in turn, with everything on one processor and then unpinned.
 """
 import os, re, shutil, signal, socket, subprocess, sys, tempfile, time
 
+import figure_rows
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # The output path's steps whose inclusive counts are shown per byte: ComSendString holds each
 # byte's ComSendChar, which is inlined into it.
@@ -167,8 +169,11 @@ def instructions(options, scratch, pages):
     print(f"instructions per byte sent, {options.posts}-post paced board: door {door:.1f}, "
           f"floor {floor:.1f} (replay peer, 4 KiB writes)", flush=True)
     steps = inclusive_instructions(door_profile, STEPS)
-    print("  of which, per byte: " +
-          ", ".join(f"{name} {count / shown:.1f}" for name, count in steps.items()), flush=True)
+    parts = ", ".join(f"{name} {count / shown:.1f}" for name, count in steps.items())
+    print("  of which, per byte: " + parts, flush=True)
+    figure_rows.add(f"instructions per byte sent, {options.posts}-post paced board (callgrind)",
+                    f"{door:.1f} (of which {parts})", f"{floor:.1f} (replay peer, 4 KiB writes)",
+                    "n/a (asked at most 150)")
 
 
 # ----------------------------------------------------------------------------- time
@@ -188,6 +193,9 @@ def times(options, pages):
         print(f"{options.posts}-post board, a key at every pause, C caller, {where}: "
               f"door {door * 1000:.1f} ms, floor {floor * 1000:.1f} ms (replay over loopback), "
               f"ratio {door / floor:.2f}x", flush=True)
+        figure_rows.add(f"{options.posts}-post board, a key at every pause, C caller, {where}",
+                        f"{door * 1000:.1f} ms (fastest of {options.runs})",
+                        f"{floor * 1000:.1f} ms (replay over loopback)", f"{door / floor:.2f}x")
 
 
 def main():

@@ -10,6 +10,8 @@ on loopback, with a run directory of their own.
 """
 import os, re, shutil, socket, statistics, subprocess, sys, tempfile, threading, time
 
+import figure_rows
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 QUESTION = b"Enter a Scrivlet? (Y/"
 BUSY = b"All nodes are busy"
@@ -209,6 +211,10 @@ def main():
         print(f"connect to first byte, served caller: {served * 1000:.2f} ms (median of 30)")
         print(f"exec to first byte, one door:         {alone * 1000:.2f} ms (median of 30)")
         print(f"  ratio {served / alone:.2f} (floor 1.5)")
+        figure_rows.add("door server: connect to first byte of a served caller (median of 30)",
+                        f"{served * 1000:.2f} ms",
+                        f"{alone * 1000:.2f} ms (exec to first byte of one door)",
+                        f"{served / alone:.2f}x (asked at most 1.5x)")
         doors, rss, most, pss, server_rss, server_woken, door_woken = idle_callers(
             binary, scratch, idle_count, 10.0)
         print(f"{doors} idle callers: RSS per door median {rss / 1024:.2f} MiB, "
@@ -216,9 +222,19 @@ def main():
               f"server {server_rss / 1024:.2f} MiB")
         print(f"  wake-ups in 10 s idle: server {server_woken}, "
               f"each door {door_woken:.1f} a second (median)")
+        figure_rows.add(f"door server: resident memory of each of {doors} idle doors",
+                        f"median {rss / 1024:.2f} MiB, largest {most / 1024:.2f} MiB "
+                        f"(proportional {pss / 1024:.2f} MiB)", "asked at most 3 MiB", "n/a")
+        figure_rows.add("door server: wake-ups in 10 idle seconds",
+                        f"server {server_woken}, each door {door_woken:.1f} a second (median)",
+                        "asked 0", "n/a")
         outcome, took = callers_in_sequence(binary, scratch, sequence, 32)
         print(f"{sequence} callers one after another through 32 nodes in {took:.1f} s: "
               f"{outcome['served']} served, {outcome['busy']} told busy, {outcome['lost']} lost")
+        figure_rows.add(f"door server: {sequence} callers one after another through 32 nodes",
+                        f"{outcome['served']} served, {outcome['busy']} told busy, "
+                        f"{outcome['lost']} lost, {took:.1f} s", "asked none refused or lost",
+                        "n/a")
     finally:
         shutil.rmtree(scratch, ignore_errors=True)
 

@@ -17,6 +17,8 @@ check falls in it). Target: at most one wake-up per 30 s.
 """
 import fcntl, os, pty, signal, socket, struct, subprocess, sys, tempfile, termios, threading, time
 
+import figure_rows
+
 sys.dont_write_bytecode = True  # no cache files left beside the scripts
 BENCH = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, BENCH)
@@ -197,6 +199,9 @@ def full_line(options, kind, make, bits_per_second):
           f"{kib:.2f} KiB/s taken (target at most {target:.1f}), {writes / options.seconds:.1f} "
           f"writes/s, {failed} failed in {options.seconds:g} s"
           + ("" if sending else " (the door was not sending throughout)"), flush=True)
+    figure_rows.add(f"full line, {kind} at {bits_per_second} bit/s: wake-ups a second",
+                    f"{wakeups:.1f} for {kib:.2f} KiB/s taken, {failed} writes failed",
+                    f"asked at most {target:.1f} (2 + 1 per KiB), no write failing", "n/a")
     return wakeups <= target and failed == 0
 
 
@@ -255,6 +260,9 @@ def idle(options):
             per = options.idle / woken if woken else float("inf")
             print(f"idle at a pause, {name}: {woken} wake-ups in {options.idle:g} s "
                   f"(one per {per:.1f} s; target one per 30 s or fewer)", flush=True)
+            figure_rows.add(f"idle at a pause, {name}: wake-ups in {options.idle:g} s",
+                            f"{woken} (one per {per:.1f} s)" if woken else "0",
+                            "asked one per 30 s or fewer", "n/a")
             met = met and per >= 30
         return met
     finally:
