@@ -33,6 +33,9 @@ class Uart16550 : public PortDevice {
     return offset == uart_reg::kLineStatus || offset == uart_reg::kModemStatus;
   }
 
+  // Whether reading the register may change the interrupt line: only the receiver's data.
+  static constexpr bool ReadMayRaise(uint16_t offset) { return offset == uart_reg::kData; }
+
   // Moves bytes from the line into the receive FIFO while it has room.
   void Pump();
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "pc/machine.h"
+#include "pc/port_operation.h"
 #include "pc/uart_registers.h"
 #include "serial/com_state.h"
 
@@ -33,33 +34,45 @@ class UartCalls {
   const uint16_t base_;
 };
 
-[[gnu::always_inline]] inline bool ClearToSend(UartCalls& uart) {
-  return !com.ctsFlowControl || (uart.In<pc::uart_reg::kModemStatus>() & pc::uart_bit::kMsrCts);
+template <class Calls>
+[[gnu::always_inline]] inline bool ClearToSend(Calls& uart) {
+  return !com.ctsFlowControl ||
+         (uart.template In<pc::uart_reg::kModemStatus>() & pc::uart_bit::kMsrCts);
 }
 
-[[gnu::always_inline]] inline bool HeldByXoff(UartCalls& uart) {
+template <class Calls>
+[[gnu::always_inline]] inline bool HeldByXoff(Calls& uart) {
   return com.xonXoffFlowControl && !com.xoffIgnored && com.xoffReceived &&
-         (uart.In<pc::uart_reg::kModemStatus>() & pc::uart_bit::kMsrDcd);
+         (uart.template In<pc::uart_reg::kModemStatus>() & pc::uart_bit::kMsrDcd);
 }
 
-[[gnu::always_inline]] inline bool TransmitterEmpty(UartCalls& uart) {
-  return uart.In<pc::uart_reg::kLineStatus>() & pc::uart_bit::kLsrThrEmpty;
+template <class Calls>
+[[gnu::always_inline]] inline bool TransmitterEmpty(Calls& uart) {
+  return uart.template In<pc::uart_reg::kLineStatus>() & pc::uart_bit::kLsrThrEmpty;
 }
 
 // The waits for CTS, XON and the transmitter on one budget; false when the byte is dropped.
 bool WaitToSend();
 
-// A byte through the UART at kBase, each register's address a constant. Most bytes find the
-// line ready at the first look; only the others wait, and count ticks.
+// The hardware's runs in a byte's calls: the modem control read and write, two modem status
+// reads at most, the line status read, the transmit write and the interrupt flag set.
+inline constexpr int kRunsOfASend = 1 + 2 + 2 + 1 + 2 + 1;
+
+// A byte through the UART at kBase, each register's address a constant, its calls one
+// operation. Most bytes find the line ready at the first look; only the others wait, and count
+// ticks.
 template <uint16_t kBase>
 [[gnu::always_inline]] inline void SendThrough(uint8_t ch) {
-  UartCalls uart(kBase);
+  pc::PortOperation<pc::Uart16550> uart(kBase, kRunsOfASend);
   uart.Out<pc::uart_reg::kModemControl>(uart.In<pc::uart_reg::kModemControl>() | kDtrRtsOut2);
   const bool ready = ClearToSend(uart) && !HeldByXoff(uart) && TransmitterEmpty(uart);
-  if (!ready && !WaitToSend()) return;
-  uart.pc().DisableInterrupts();
+  if (!ready) {
+    uart.Settle();
+    if (!WaitToSend()) return;
+  }
+  uart.DisableInterrupts();
   uart.Out<pc::uart_reg::kData>(ch);
-  uart.pc().EnableInterrupts();
+  uart.EnableInterrupts();
 }
 
 }  // namespace com_send
