@@ -90,8 +90,8 @@ class Uart16550 : public PortDevice {
     using namespace uart_reg;
     switch (offset) {
       case kData:
-        // Most writes: a byte for the line, reached straight from here.
-        if (!DivisorLatchOpen() && line_) return line_->Transmit(value);
+        // Most writes: a byte for the line, put in its room for plain bytes or given to it.
+        if (!DivisorLatchOpen() && line_) return TransmitToLine(value);
         return WriteData(value);
       case kInterruptEnable:
         return WriteInterruptEnable(value);
@@ -110,6 +110,11 @@ class Uart16550 : public PortDevice {
   }
 
  private:
+  void TransmitToLine(uint8_t value) {
+    PlainByteRoom& room = line_->plainByteRoom();
+    if (value >= room.below || room.next == room.end) return line_->Transmit(value);
+    *room.next++ = static_cast<char>(value);
+  }
   bool DivisorLatchOpen() const { return lcr_ & uart_bit::kLcrDivisorLatch; }
   int Capacity() const { return fifoEnabled() ? kFifoSize : 1; }
   int TriggerLevel() const;

@@ -37,6 +37,7 @@ HostLine::HostLine(LineForm form, std::string variable, const OpenContext& conte
       context_(context),
       charset_(form_.charset) {
   NoteTakesNextByte(true);
+  OfferPlainByteRoom(output_.plainByteRoom());
   FollowTheTerminal();
 }
 
@@ -52,6 +53,8 @@ void HostLine::NoteWhatPassesAsIs() {
     passesAsIsBelow_ = 0;
   else
     passesAsIsBelow_ = charset_.PassesAsIs(0xFF) ? 0x100 : 0x80;
+  // The byte that fills the queue to the gather limit comes through Transmit, which writes.
+  output_.OfferPlainByteRoom(passesAsIsBelow_, kGatherLimit - 1);
 }
 
 void HostLine::Enter(State state) {
