@@ -2,6 +2,7 @@
 // Sending a byte, inline: the output path calls ComSendChar for every byte it sends, and the
 // calls into the PC fold into its own code. The waits are out of line.
 #include <cstdint>
+#include <string_view>
 
 #include "pc/machine.h"
 #include "pc/port_operation.h"
@@ -75,19 +76,35 @@ template <uint16_t kBase>
   uart.EnableInterrupts();
 }
 
+// The sending through the open port, its base one of the standard four, each register's address
+// a constant: send.operator()<kBase>().
+template <class Send>
+[[gnu::always_inline]] inline void ThroughOpenPort(Send send) {
+  if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
+  switch (com.basePort) {
+    case kComStandardBases[0]:
+      return send.template operator()<kComStandardBases[0]>();
+    case kComStandardBases[1]:
+      return send.template operator()<kComStandardBases[1]>();
+    case kComStandardBases[2]:
+      return send.template operator()<kComStandardBases[2]>();
+    case kComStandardBases[3]:
+      return send.template operator()<kComStandardBases[3]>();
+  }
+}
+
 }  // namespace com_send
 
 [[gnu::always_inline]] inline void ComSendChar(uint8_t ch) {
-  if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
-  // The open port's base is one of the standard four.
-  switch (com.basePort) {
-    case kComStandardBases[0]:
-      return com_send::SendThrough<kComStandardBases[0]>(ch);
-    case kComStandardBases[1]:
-      return com_send::SendThrough<kComStandardBases[1]>(ch);
-    case kComStandardBases[2]:
-      return com_send::SendThrough<kComStandardBases[2]>(ch);
-    case kComStandardBases[3]:
-      return com_send::SendThrough<kComStandardBases[3]>(ch);
-  }
+  com_send::ThroughOpenPort([ch]<uint16_t kBase>() { com_send::SendThrough<kBase>(ch); });
+}
+
+// Each byte of text as ComSendChar sends it, with the port's base looked at once.
+[[gnu::always_inline]] inline void ComSendChars(std::string_view text) {
+  com_send::ThroughOpenPort([text]<uint16_t kBase>() {
+    for (const char ch : text) {
+      if (!com.open) return;
+      com_send::SendThrough<kBase>(static_cast<uint8_t>(ch));
+    }
+  });
 }
