@@ -141,9 +141,7 @@ class Uart16550 : public PortDevice {
   [[gnu::noinline]] void WriteData(uint8_t value);
   [[gnu::noinline]] void WriteInterruptEnable(uint8_t value);
   [[gnu::noinline]] void WriteFifoControl(uint8_t value);
-  bool ModemControlUnchanged(uint8_t value) const {
-    return (value & 0x1F) == mcr_ && (lineOpened_ || !(mcr_ & uart_bit::kMcrDtr));
-  }
+  bool ModemControlUnchanged(uint8_t value) const { return (value & 0x1F) == steadyModemControl_; }
   [[gnu::noinline]] void WriteModemControl(uint8_t value);
   [[gnu::noinline]] void WriteLineControl(uint8_t value);
 
@@ -158,6 +156,9 @@ class Uart16550 : public PortDevice {
   uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0, fcr_ = 0, scratch_ = 0;
   uint16_t divisor_ = 12;
   bool lineOpened_ = false;
+  // The modem control bits whose write changes nothing: those held, once DTR has opened the line
+  // or while it is down; none before the write of DTR that opens it (0xFF, beyond the bits).
+  uint8_t steadyModemControl_ = 0;
 };
 
 }  // namespace pc

@@ -43,7 +43,8 @@ template <class Calls>
 
 template <class Calls>
 [[gnu::always_inline]] inline bool HeldByXoff(Calls& uart) {
-  return com.xonXoffFlowControl && !com.xoffIgnored && com.xoffReceived &&
+  // An XOFF first: most bytes find none, and the look ends there.
+  return com.xoffReceived && com.xonXoffFlowControl && !com.xoffIgnored &&
          (uart.template In<pc::uart_reg::kModemStatus>() & pc::uart_bit::kMsrDcd);
 }
 
