@@ -77,6 +77,20 @@ class Machine {
     if (pollStreak_ >= kIdleStreak) [[unlikely]]
       IdleAfterAStreak();
   }
+  // An operation of several calls (pc/port_operation.h) that counts them once: how many calls
+  // may come before the next runs the hardware, and the streak as the calls began.
+  int CallsBeforeLook() const { return callsUntilLook_; }
+  int pollStreak() const { return pollStreak_; }
+  // Such an operation's calls were made: as many as the hardware would have counted down, begun
+  // at countdownBefore, and the streak they leave. A look that fell due during them (a line
+  // raised) counts them toward it.
+  void CountCallsMade(int calls, int countdownBefore, int streak) {
+    if (callsUntilLook_ == countdownBefore)
+      callsUntilLook_ -= calls;
+    else
+      callsSinceClockLook_ += calls;
+    pollStreak_ = streak;
+  }
   // The door took a byte from its ring: more may wait there, so the next idle pass must not
   // sleep.
   void NoteInputTaken() {
@@ -210,6 +224,7 @@ class PortCalls {
     machine_.cpu.interruptFlag = true;
     machine_.RunHardwareBetweenCalls();
   }
+  Machine& machine() { return machine_; }
 
  private:
   [[gnu::always_inline]] uint8_t Noted(PortBus::Reading reading) {

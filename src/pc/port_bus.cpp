@@ -54,7 +54,26 @@ void PortBus::Attach(uint16_t base, uint16_t count, PortDevice* device) {
     route.offset = offset;
     route.polled = device->PolledAt(offset);
   }
+  for (uint16_t offset = 0; offset < count && base + offset < kAddresses; offset += kBlock)
+    NoteBlockOwnerAt(static_cast<uint16_t>(base + offset));
+  if (count > 0) NoteBlockOwnerAt(static_cast<uint16_t>(base + count - 1));
   if (log_) RouteThroughLog();
+}
+
+void PortBus::NoteBlockOwnerAt(uint16_t port) {
+  if (port >= kAddresses || log_) return;
+  const uint16_t first = port - port % kBlock;
+  PortDevice* owner = routes_[first].device;
+  for (uint16_t offset = 0; owner && offset < kBlock; ++offset)
+    if (!OwnsRouteAt(owner, static_cast<uint16_t>(first + offset), offset)) owner = nullptr;
+  blockOwners_[first / kBlock] = owner;
+}
+
+bool PortBus::OwnsRouteAt(PortDevice* device, uint16_t port, uint16_t offset) {
+  const Route& route = routes_[port];
+  return route.device == device && route.offset == offset &&
+         route.read == device->ReaderAt(offset) && route.write == device->WriterAt(offset) &&
+         route.polled == device->PolledAt(offset);
 }
 
 void PortBus::MarkPolled(uint16_t port) {
@@ -64,6 +83,7 @@ void PortBus::MarkPolled(uint16_t port) {
   // The register's own reader would take it for one that is not polled.
   if (route.device && !route.device->PolledAt(route.offset))
     route.read = route.device->PortDevice::ReaderAt(route.offset);
+  NoteBlockOwnerAt(port);
   if (log_) RouteThroughLog();
 }
 
@@ -74,6 +94,7 @@ void PortBus::StartLog() {
 }
 
 void PortBus::RouteThroughLog() {
+  blockOwners_.fill(nullptr);
   for (uint16_t port = 0; port < kAddresses; ++port)
     routes_[port] = {log_.get(), log_->ReaderAt(port), log_->WriterAt(port), port,
                      log_->claims[port].polled};

@@ -84,6 +84,18 @@ class PortBus {
       return nullptr;
     return static_cast<Device*>(route.device);
   }
+  // The device of type Device that claims the eight addresses from base through its own
+  // registers, each polled where it says so: an operation may reach them all directly. Null
+  // while a test logs, or where another device or a mark of the bus stands in the block.
+  template <class Device>
+  Device* DeviceOwningBlockAt(uint16_t base) {
+    if (base % kBlock != 0 || base >= kAddresses) [[unlikely]]
+      return nullptr;
+    PortDevice* owner = blockOwners_[base / kBlock];
+    if (!owner || routes_[base].read != &Device::template ReadAt<0>) [[unlikely]]
+      return nullptr;
+    return static_cast<Device*>(owner);
+  }
   template <class Device, uint16_t kOffset>
   Reading InAt(uint16_t base) {
     if (Device* device = DeviceWithOwnReadAt<Device, kOffset>(base)) [[likely]]
@@ -108,6 +120,7 @@ class PortBus {
  private:
   // Where each address of the PC's ten-bit port space leads; above it nothing answers.
   static constexpr uint16_t kAddresses = 0x400;
+  static constexpr uint16_t kBlock = 8;
   // An address no device claims leads to the open bus.
   struct Route {
     PortDevice* device = nullptr;
@@ -123,12 +136,16 @@ class PortBus {
 
   Routes& claims();  // the devices' own routes, whether a test logs or not
   void RouteThroughLog();
+  // Whose the block of port is, after a change of its routes.
+  void NoteBlockOwnerAt(uint16_t port);
+  bool OwnsRouteAt(PortDevice* device, uint16_t port, uint16_t offset);
   uint8_t InBeyond(uint16_t port);
   void OutBeyond(uint16_t port, uint8_t value);
   void NoteInterruptFlag(bool enabled);
 
   // What each access reaches: the devices, or while a test logs, the log at every address.
   Routes routes_{};
+  std::array<PortDevice*, kAddresses / kBlock> blockOwners_{};
   std::unique_ptr<Log> log_;  // only tests log: the bus's own way has no test for it
 };
 

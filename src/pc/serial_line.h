@@ -24,6 +24,15 @@ struct LineLogon {
   int16_t nodeNumber = 1;
 };
 
+// Where a UART puts a byte that its line would take as it is, with no call: at next, while next
+// is before end, for a byte below `below`. The line keeps it current, so that a byte put there
+// is as one it was given (SerialLine::Transmit); a line that offers none leaves below at 0.
+struct PlainByteRoom {
+  char* next = nullptr;
+  char* end = nullptr;
+  uint16_t below = 0;
+};
+
 class SerialLine {
  public:
   virtual ~SerialLine() = default;
@@ -63,6 +72,7 @@ class SerialLine {
   bool tellsModemLineChanges() const { return tellsModemLineChanges_; }
   uint32_t modemLineChanges() const { return modemLineChanges_; }
   bool takesNextByte() const { return takesNextByte_; }
+  PlainByteRoom& plainByteRoom() { return *plainByteRoom_; }
 
  protected:
   void TellModemLineChanges(bool tells) {
@@ -71,11 +81,15 @@ class SerialLine {
   }
   void ModemLinesMayHaveChanged() { ++modemLineChanges_; }
   void NoteTakesNextByte(bool takes) { takesNextByte_ = takes; }
+  void OfferPlainByteRoom(PlainByteRoom& room) { plainByteRoom_ = &room; }
 
  private:
   bool tellsModemLineChanges_ = false;
   bool takesNextByte_ = false;
   uint32_t modemLineChanges_ = 0;
+  // Shared by every line that offers none: nothing is ever put in it.
+  static inline PlainByteRoom noPlainByteRoom_;
+  PlainByteRoom* plainByteRoom_ = &noPlainByteRoom_;
 };
 
 }  // namespace pc

@@ -49,12 +49,16 @@ void TextScreen::GotoXY(int x, int y) {
 }
 
 void TextScreen::FillRow(int row, int fromColumn, int toColumn) {
-  // A cell copied whole lets the compiler fill many at a time (stored byte by byte, the cells
-  // cost it a round trip through the stack for each sixteen).
-  const uint8_t blank[2] = {' ', localAttr};
-  uint8_t* cell = &memory_[Offset(fromColumn, row)];
-  for (int column = fromColumn; column <= toColumn; ++column, cell += 2)
-    std::memcpy(cell, blank, sizeof blank);
+  // A whole row of blanks, its length known to the compiler, is filled many cells at a time;
+  // the cells wanted are copied from it at once.
+  std::array<uint8_t, kColumns * 2> blanks;
+  for (std::size_t at = 0; at < blanks.size(); at += 2) {
+    blanks[at] = ' ';
+    blanks[at + 1] = localAttr;
+  }
+  const auto cells = static_cast<std::size_t>(toColumn - fromColumn + 1);
+  if (toColumn >= fromColumn)
+    std::memcpy(&memory_[Offset(fromColumn, row)], blanks.data(), cells * 2);
 }
 
 void TextScreen::ClrScr() {

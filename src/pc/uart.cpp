@@ -121,6 +121,7 @@ void Uart16550::WriteModemControl(uint8_t value) {
     }
     line_->SetModemControl(mcr_ & kMcrDtr, mcr_ & kMcrRts);
   }
+  steadyModemControl_ = lineOpened_ || !(mcr_ & kMcrDtr) ? mcr_ : 0xFF;
   UpdateIrq();
 }
 

@@ -33,6 +33,9 @@ class Uart16550 : public PortDevice {
     return offset == uart_reg::kLineStatus || offset == uart_reg::kModemStatus;
   }
 
+  // Whether reading the register may change the interrupt line: only the receiver's data.
+  static constexpr bool ReadMayRaise(uint16_t offset) { return offset == uart_reg::kData; }
+
   // Moves bytes from the line into the receive FIFO while it has room.
   void Pump();
 
@@ -87,8 +90,8 @@ class Uart16550 : public PortDevice {
     using namespace uart_reg;
     switch (offset) {
       case kData:
-        // Most writes: a byte for the line, reached straight from here.
-        if (!DivisorLatchOpen() && line_) return line_->Transmit(value);
+        // Most writes: a byte for the line, put in its room for plain bytes or given to it.
+        if (!DivisorLatchOpen() && line_) return TransmitToLine(value);
         return WriteData(value);
       case kInterruptEnable:
         return WriteInterruptEnable(value);
@@ -107,6 +110,11 @@ class Uart16550 : public PortDevice {
   }
 
  private:
+  void TransmitToLine(uint8_t value) {
+    PlainByteRoom& room = line_->plainByteRoom();
+    if (value >= room.below || room.next == room.end) return line_->Transmit(value);
+    *room.next++ = static_cast<char>(value);
+  }
   bool DivisorLatchOpen() const { return lcr_ & uart_bit::kLcrDivisorLatch; }
   int Capacity() const { return fifoEnabled() ? kFifoSize : 1; }
   int TriggerLevel() const;
@@ -133,9 +141,7 @@ class Uart16550 : public PortDevice {
   [[gnu::noinline]] void WriteData(uint8_t value);
   [[gnu::noinline]] void WriteInterruptEnable(uint8_t value);
   [[gnu::noinline]] void WriteFifoControl(uint8_t value);
-  bool ModemControlUnchanged(uint8_t value) const {
-    return (value & 0x1F) == mcr_ && (lineOpened_ || !(mcr_ & uart_bit::kMcrDtr));
-  }
+  bool ModemControlUnchanged(uint8_t value) const { return (value & 0x1F) == steadyModemControl_; }
   [[gnu::noinline]] void WriteModemControl(uint8_t value);
   [[gnu::noinline]] void WriteLineControl(uint8_t value);
 
@@ -150,6 +156,9 @@ class Uart16550 : public PortDevice {
   uint8_t ier_ = 0, lcr_ = 0, mcr_ = 0, fcr_ = 0, scratch_ = 0;
   uint16_t divisor_ = 12;
   bool lineOpened_ = false;
+  // The modem control bits whose write changes nothing: those held, once DTR has opened the line
+  // or while it is down; none before the write of DTR that opens it (0xFF, beyond the bits).
+  uint8_t steadyModemControl_ = 0;
 };
 
 }  // namespace pc

@@ -2,8 +2,10 @@
 // Sending a byte, inline: the output path calls ComSendChar for every byte it sends, and the
 // calls into the PC fold into its own code. The waits are out of line.
 #include <cstdint>
+#include <string_view>
 
 #include "pc/machine.h"
+#include "pc/port_operation.h"
 #include "pc/uart_registers.h"
 #include "serial/com_state.h"
 
@@ -33,48 +35,77 @@ class UartCalls {
   const uint16_t base_;
 };
 
-[[gnu::always_inline]] inline bool ClearToSend(UartCalls& uart) {
-  return !com.ctsFlowControl || (uart.In<pc::uart_reg::kModemStatus>() & pc::uart_bit::kMsrCts);
+template <class Calls>
+[[gnu::always_inline]] inline bool ClearToSend(Calls& uart) {
+  return !com.ctsFlowControl ||
+         (uart.template In<pc::uart_reg::kModemStatus>() & pc::uart_bit::kMsrCts);
 }
 
-[[gnu::always_inline]] inline bool HeldByXoff(UartCalls& uart) {
-  return com.xonXoffFlowControl && !com.xoffIgnored && com.xoffReceived &&
-         (uart.In<pc::uart_reg::kModemStatus>() & pc::uart_bit::kMsrDcd);
+template <class Calls>
+[[gnu::always_inline]] inline bool HeldByXoff(Calls& uart) {
+  // An XOFF first: most bytes find none, and the look ends there.
+  return com.xoffReceived && com.xonXoffFlowControl && !com.xoffIgnored &&
+         (uart.template In<pc::uart_reg::kModemStatus>() & pc::uart_bit::kMsrDcd);
 }
 
-[[gnu::always_inline]] inline bool TransmitterEmpty(UartCalls& uart) {
-  return uart.In<pc::uart_reg::kLineStatus>() & pc::uart_bit::kLsrThrEmpty;
+template <class Calls>
+[[gnu::always_inline]] inline bool TransmitterEmpty(Calls& uart) {
+  return uart.template In<pc::uart_reg::kLineStatus>() & pc::uart_bit::kLsrThrEmpty;
 }
 
 // The waits for CTS, XON and the transmitter on one budget; false when the byte is dropped.
 bool WaitToSend();
 
-// A byte through the UART at kBase, each register's address a constant. Most bytes find the
-// line ready at the first look; only the others wait, and count ticks.
+// The hardware's runs in a byte's calls: the modem control read and write, two modem status
+// reads at most, the line status read, the transmit write and the interrupt flag set.
+inline constexpr int kRunsOfASend = 1 + 2 + 2 + 1 + 2 + 1;
+
+// A byte through the UART at kBase, each register's address a constant, its calls one
+// operation. Most bytes find the line ready at the first look; only the others wait, and count
+// ticks.
 template <uint16_t kBase>
 [[gnu::always_inline]] inline void SendThrough(uint8_t ch) {
-  UartCalls uart(kBase);
+  pc::PortOperation<pc::Uart16550> uart(kBase, kRunsOfASend);
   uart.Out<pc::uart_reg::kModemControl>(uart.In<pc::uart_reg::kModemControl>() | kDtrRtsOut2);
   const bool ready = ClearToSend(uart) && !HeldByXoff(uart) && TransmitterEmpty(uart);
-  if (!ready && !WaitToSend()) return;
-  uart.pc().DisableInterrupts();
+  if (!ready) {
+    uart.Settle();
+    if (!WaitToSend()) return;
+  }
+  uart.DisableInterrupts();
   uart.Out<pc::uart_reg::kData>(ch);
-  uart.pc().EnableInterrupts();
+  uart.EnableInterrupts();
+}
+
+// The sending through the open port, its base one of the standard four, each register's address
+// a constant: send.operator()<kBase>().
+template <class Send>
+[[gnu::always_inline]] inline void ThroughOpenPort(Send send) {
+  if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
+  switch (com.basePort) {
+    case kComStandardBases[0]:
+      return send.template operator()<kComStandardBases[0]>();
+    case kComStandardBases[1]:
+      return send.template operator()<kComStandardBases[1]>();
+    case kComStandardBases[2]:
+      return send.template operator()<kComStandardBases[2]>();
+    case kComStandardBases[3]:
+      return send.template operator()<kComStandardBases[3]>();
+  }
 }
 
 }  // namespace com_send
 
 [[gnu::always_inline]] inline void ComSendChar(uint8_t ch) {
-  if (!com.open) return;  // a drop file's port outside 1-4: nothing to send to
-  // The open port's base is one of the standard four.
-  switch (com.basePort) {
-    case kComStandardBases[0]:
-      return com_send::SendThrough<kComStandardBases[0]>(ch);
-    case kComStandardBases[1]:
-      return com_send::SendThrough<kComStandardBases[1]>(ch);
-    case kComStandardBases[2]:
-      return com_send::SendThrough<kComStandardBases[2]>(ch);
-    case kComStandardBases[3]:
-      return com_send::SendThrough<kComStandardBases[3]>(ch);
-  }
+  com_send::ThroughOpenPort([ch]<uint16_t kBase>() { com_send::SendThrough<kBase>(ch); });
+}
+
+// Each byte of text as ComSendChar sends it, with the port's base looked at once.
+[[gnu::always_inline]] inline void ComSendChars(std::string_view text) {
+  com_send::ThroughOpenPort([text]<uint16_t kBase>() {
+    for (const char ch : text) {
+      if (!com.open) return;
+      com_send::SendThrough<kBase>(static_cast<uint8_t>(ch));
+    }
+  });
 }

@@ -40,8 +40,7 @@ void LocalWrite(const std::string& text) {
 }
 
 void ComSendString(const std::string& text) {
-  for (unsigned char ch : text)
-    ComSendChar(ch);
+  ComSendChars(text);
 }
 
 void DoorWrite(const std::string& text) {

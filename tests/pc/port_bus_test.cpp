@@ -79,6 +79,29 @@ TEST_P(PortBusRoutes, NamedRegistersReachWhatClaimsTheAddress) {
                                                      {Kind::kIn, 0x403, 0xFF}}));
 }
 
+// A block of eight addresses is a device's own only where all of them lead to that device's
+// registers as it gives them, and never while a test logs: an operation may then reach them
+// directly.
+TEST_P(PortBusRoutes, NameTheDeviceThatOwnsABlockWhole) {
+  Uart16550 uart([](bool) {});
+  bus_.Attach(0x3F8, 8, &uart);
+  bus_.Attach(0x3E8, 8, &uart);
+  bus_.Attach(0x3EC, 1, &device_);
+  bus_.Attach(0x2E8, 8, &uart);
+  bus_.MarkPolled(0x2EC);
+  Uart16550 other([](bool) {});
+  bus_.Attach(0x3C8, 8, &uart);
+  bus_.Attach(0x3C8, 8, &other);
+  Uart16550* const unlogged = GetParam() ? nullptr : &uart;
+  EXPECT_EQ(bus_.DeviceOwningBlockAt<Uart16550>(0x3F8), unlogged);
+  EXPECT_EQ(bus_.DeviceOwningBlockAt<Uart16550>(0x3C8), GetParam() ? nullptr : &other);
+  EXPECT_EQ(bus_.DeviceOwningBlockAt<Uart16550>(0x3E8), nullptr);  // another device in it
+  EXPECT_EQ(bus_.DeviceOwningBlockAt<Uart16550>(0x2E8), nullptr);  // a register marked polled
+  EXPECT_EQ(bus_.DeviceOwningBlockAt<Uart16550>(0x2F8), nullptr);  // not a UART
+  EXPECT_EQ(bus_.DeviceOwningBlockAt<Uart16550>(0x3F9), nullptr);  // not a block's start
+  EXPECT_EQ(bus_.DeviceOwningBlockAt<Uart16550>(0x400), nullptr);  // beyond the port space
+}
+
 INSTANTIATE_TEST_SUITE_P(Log, PortBusRoutes, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                            return info.param ? "Logged" : "Unlogged";

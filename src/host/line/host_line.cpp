@@ -37,6 +37,7 @@ HostLine::HostLine(LineForm form, std::string variable, const OpenContext& conte
       context_(context),
       charset_(form_.charset) {
   NoteTakesNextByte(true);
+  OfferPlainByteRoom(output_.plainByteRoom());
   FollowTheTerminal();
 }
 
@@ -52,6 +53,8 @@ void HostLine::NoteWhatPassesAsIs() {
     passesAsIsBelow_ = 0;
   else
     passesAsIsBelow_ = charset_.PassesAsIs(0xFF) ? 0x100 : 0x80;
+  // The byte that fills the queue to the gather limit comes through Transmit, which writes.
+  output_.OfferPlainByteRoom(passesAsIsBelow_, kGatherLimit - 1);
 }
 
 void HostLine::Enter(State state) {
@@ -247,7 +250,7 @@ void HostLine::TakeFromCaller(const char* bytes, std::size_t size) {
   charset_.Decode(data, input_);
 }
 
-// Inline, both: every byte the door sends comes here.
+// Inline, both: Transmit's plain bytes take this way.
 [[gnu::always_inline]] inline void HostLine::FlushAtGatherLimit() {
   if (output_.size() < kGatherLimit) return NoteTakesNextByte(true);
   Flush();
@@ -260,7 +263,8 @@ void HostLine::TakeFromCaller(const char* bytes, std::size_t size) {
 }
 
 void HostLine::Transmit(uint8_t byte) {
-  // Most bytes: as they are, straight into the queue.
+  // A plain byte that the UART's room did not take (the one that reaches the gather limit, or
+  // one from the full queue): as it is, into the queue.
   if (byte < passesAsIsBelow_) [[likely]]
     return GatherAsIs(byte);
   if (lost_ || state_ == State::kInert || state_ == State::kClosed) return;

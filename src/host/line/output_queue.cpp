@@ -2,6 +2,9 @@
 
 #include <libtelnet.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace host {
 
 namespace {
@@ -26,28 +29,50 @@ void OutputQueue::AddReply(const char* bytes, std::size_t size) {
   const auto last = replies_.find(subject);
   const bool waiting = last != replies_.end() && last->second.end > from_;
   if (waiting && last->second.text.compare(0, std::string::npos, bytes, size) == 0) return;
-  const std::size_t before = bytes_.size();
+  const std::size_t before = end();
   Add(bytes, size);
-  if (bytes_.size() != before) replies_[subject] = {std::string(bytes, size), bytes_.size()};
+  if (end() != before) replies_[subject] = {std::string(bytes, size), end()};
 }
 
 void OutputQueue::Consume(std::size_t count) {
   from_ += count;
-  if (from_ == bytes_.size()) {
+  if (from_ == end()) {
     Clear();
   } else if (from_ >= kBound) {
     LetGoOfTaken();
+  } else {
+    KeepRoom(end());
   }
 }
 
-void OutputQueue::AddGrowing(char byte) {
-  if (size() < kBound) bytes_.push_back(byte);
+void OutputQueue::OfferPlainByteRoom(uint16_t below, std::size_t heldBelow) {
+  room_.below = below;
+  roomHeldBelow_ = below == 0 ? 0 : heldBelow;
+  KeepRoom(end());
+}
+
+void OutputQueue::Append(const char* bytes, std::size_t size) {
+  const std::size_t at = end();
+  if (at + size > bytes_.size()) {
+    // Grown by half at least, and to the whole room: the room's bytes need no growth.
+    bytes_.resize(std::max({at + size, bytes_.size() + bytes_.size() / 2, from_ + roomHeldBelow_}));
+  }
+  if (size > 0) std::memcpy(bytes_.data() + at, bytes, size);
+  KeepRoom(at + size);
+}
+
+void OutputQueue::KeepRoom(std::size_t end) {
+  char* const memory = bytes_.data();
+  room_.next = memory + end;
+  const std::size_t roomEnd = std::min(bytes_.size(), from_ + roomHeldBelow_);
+  room_.end = memory + std::max(end, roomEnd);
 }
 
 void OutputQueue::LetGoOfTaken() {
   // A line that never quite empties would otherwise keep all it ever sent; at most the bound is
   // moved for every bound taken.
-  bytes_.erase(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(from_));
+  const std::size_t held = size();
+  std::memmove(bytes_.data(), bytes_.data() + from_, held);
   for (auto reply = replies_.begin(); reply != replies_.end();) {
     if (reply->second.end <= from_) {
       reply = replies_.erase(reply);
@@ -57,13 +82,15 @@ void OutputQueue::LetGoOfTaken() {
     }
   }
   from_ = 0;
+  bytes_.resize(held);
   bytes_.shrink_to_fit();
+  KeepRoom(held);
 }
 
 void OutputQueue::Clear() {
-  bytes_.clear();
   from_ = 0;
   replies_.clear();
+  KeepRoom(0);
 }
 
 }  // namespace host

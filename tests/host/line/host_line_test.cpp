@@ -401,6 +401,57 @@ INSTANTIATE_TEST_SUITE_P(
                    false, true}),
     [](const ::testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
 
+// The bytes the driver writes to the UART reach the caller as the same bytes given to the line
+// one by one do: in order, in the same writes (a gather of four KiB writes by itself).
+class UartBytesOnSocketLine : public SocketLine, public ::testing::WithParamInterface<bool> {
+ public:
+  UartBytesOnSocketLine() : SocketLine(GetParam()) {
+    uart_.Connect(line_.get());
+    uart_.Write(pc::uart_reg::kModemControl, pc::uart_bit::kMcrDtr | pc::uart_bit::kMcrRts);
+  }
+  struct Got {
+    std::string byItself, afterTheFlush;
+    int writes;
+    bool operator==(const Got&) const = default;
+  };
+  // What the caller got before the door's flush and after it, and in how many writes.
+  Got Sent(const std::function<void(const std::string&)>& send, const std::string& text) {
+    const int writesBefore = line_->writeCalls();
+    send(text);
+    Got got;
+    got.byItself = ReadAvailable(caller());
+    line_->Flush();
+    got.afterTheFlush = ReadAvailable(caller());
+    got.writes = line_->writeCalls() - writesBefore;
+    return got;
+  }
+
+  pc::Uart16550 uart_{[](bool) {}};
+};
+
+TEST_P(UartBytesOnSocketLine, ReachTheCallerAsBytesGivenOneByOne) {
+  line_->Open();
+  line_->Flush();
+  ReadAvailable(caller());  // what the line says as it opens
+  std::string text;
+  for (int i = 0; i < 9000; ++i)
+    text.push_back(static_cast<char>(i % 300 == 299 ? 0xB0 + i % 3 : 'a' + i % 26));
+  const auto throughTheUart = Sent(
+      [this](const std::string& bytes) {
+        for (unsigned char byte : bytes)
+          uart_.Write(pc::uart_reg::kData, byte);
+      },
+      text);
+  const auto givenOneByOne = Sent([this](const std::string& bytes) { Send(*line_, bytes); }, text);
+  EXPECT_TRUE(throughTheUart == givenOneByOne);
+  EXPECT_EQ(throughTheUart.writes, 3);
+  EXPECT_EQ(throughTheUart.byItself.size(), 2 * HostLine::kGatherLimit);
+  EXPECT_TRUE(throughTheUart.byItself + throughTheUart.afterTheFlush == text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UartBytesOnSocketLine, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Telnet" : "Raw"; });
+
 class AskingLine : public SocketLine {
  protected:
   AskingLine() : SocketLine(false, CharsetSetting::kAuto) {}
