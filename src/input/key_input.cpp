@@ -72,9 +72,6 @@ Wait StartWait() {
   Wait wait;
   ComHonourXoff();
   StatusLine(false);
-  // The polls of what was sent before are not the wait's: its first idle pass comes after
-  // the first look at the clock, which tells how long it may sleep.
-  pc::NoteWaitBegins();
   return wait;
 }
 

@@ -155,4 +155,7 @@ void StatusLine(bool clearFirst) {
   screen.GotoXY(column, row);
   screen.localAttr = attr;
   RestoreCursor();
+  // Its reads of the clock are the draw's, not a wait's looks: the wait that follows starts its
+  // own count of them, so that its first idle pass knows how long it may sleep.
+  pc::NoteWorkDone();
 }

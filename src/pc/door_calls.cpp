@@ -12,7 +12,7 @@ void NoteNothingDueFor(int32_t milliseconds) {
   Machine::Current().NoteNothingDueFor(milliseconds);
 }
 
-void NoteWaitBegins() {
+void NoteWorkDone() {
   Machine::Current().NoteProgress();
 }
 

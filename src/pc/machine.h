@@ -264,8 +264,10 @@ void NoteInputTaken();
 // What the door knows of its own schedule, which the PC cannot see: nothing the door reads the
 // clock for is due within milliseconds, so that the next idle pass need not wake before.
 void NoteNothingDueFor(int32_t milliseconds);
-// The door begins a wait for a key: the polls it made before were of other work.
-void NoteWaitBegins();
+// The door did work that the PC cannot tell from idle looks (a status line drawn from the
+// clock): the polls it made were no idle ones, and its next idle pass may first say how long
+// nothing is due.
+void NoteWorkDone();
 // The driver waits for the transmitter holding register of the port at basePort to empty.
 void NoteWaitForTransmitter(uint16_t basePort);
 InterruptHandler GetIntVec(uint8_t vector);

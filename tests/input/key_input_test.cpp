@@ -99,6 +99,15 @@ TEST_F(KeyInputTest, AWaitRightAfterAPromptSleepsUntilTheCallerKeys) {
   EXPECT_EQ(host.idles.size(), 1u) << "the first idle pass slept " << host.idles.front() << " ms";
 }
 
+// The status line drawn at a minute check is no idle look at the clock: the wait sleeps from one
+// check to the next, as it does from its start to the first.
+TEST_F(KeyInputTest, AWaitSleepsFromOneMinuteCheckToTheNext) {
+  Remote();
+  host.At(host.now + Seconds(130), [&] { peer().Send("y"); });
+  Run([] { DoorReadKey(); });
+  EXPECT_EQ(host.idles, (std::vector<int64_t>{Seconds(61), Seconds(61), Seconds(61)}));
+}
+
 // With the last minute left the wait sleeps only until the session clock's minute turns.
 TEST_F(KeyInputTest, TheLastMinuteEndsTheSessionAsItTurns) {
   session.minutesLeft = 2;
