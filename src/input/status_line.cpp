@@ -110,7 +110,7 @@ void DrawPage(bool clearFirst) {
     DrawHelpPage();
   else
     DrawNormalPage(texts.minutesUsed);
-  lastDrawn.emplace(std::move(texts), StatusCells{});
+  lastDrawn = DrawnPage{std::move(texts), StatusCells{}};
   std::copy_n(StatusRows(), kStatusRowBytes, lastDrawn->cells.begin());
 }
 
