@@ -48,8 +48,7 @@ void HostLine::FollowTheTerminal() {
 }
 
 void HostLine::NoteWhatPassesAsIs() {
-  const bool dropped = lost_ || state_ == State::kInert || state_ == State::kClosed;
-  if (dropped || xterm_ || telnet_)
+  if (DropsOutput() || xterm_ || telnet_)
     passesAsIsBelow_ = 0;
   else
     passesAsIsBelow_ = charset_.PassesAsIs(0xFF) ? 0x100 : 0x80;
@@ -267,7 +266,7 @@ void HostLine::Transmit(uint8_t byte) {
   // one from the full queue): as it is, into the queue.
   if (byte < passesAsIsBelow_) [[likely]]
     return GatherAsIs(byte);
-  if (lost_ || state_ == State::kInert || state_ == State::kClosed) return;
+  if (DropsOutput()) return;
   if (xterm_) return TransmitToXterm(byte);
   if (telnet_ || !charset_.PassesAsIs(byte)) return TransmitEncoded(byte);
   GatherAsIs(byte);

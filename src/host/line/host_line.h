@@ -106,6 +106,8 @@ class HostLine : public pc::SerialLine {
   void TransmitEncoded(uint8_t byte);  // through the character set and telnet
   void TransmitToXterm(uint8_t byte);
   void GatherAsIs(uint8_t byte);
+  // No caller to send to: bytes given now are dropped.
+  bool DropsOutput() const { return lost_ || state_ == State::kInert || state_ == State::kClosed; }
   // Which bytes Transmit may gather as they are, known again whenever the line's state, its
   // telnet, its xterm stream or its character set change.
   void NoteWhatPassesAsIs();
