@@ -178,14 +178,16 @@ void AppendPost() {
   for (std::string* line :
        {&postTable.newPost.name, &postTable.newPost.firstLine, &postTable.newPost.secondLine})
     *line = WithoutControls(*line);
-  TrimPostFile();
+  // The post goes out while the old file's closer starts: each waits on something else.
+  const pc::ClosingFile oldFile = TrimPostFile();
   TellPostSaved(postTable.newPost);
 }
 
-void TrimPostFile() {
+pc::ClosingFile TrimPostFile() {
   pc::FileReplacement replacement(kPostFileName);
   if (replacement.error() != 0) FailOn(replacement);
   WriteWithNewest(replacement, {&postTable.newPost}, PostsKept());
+  return replacement.TakeOldFile();
 }
 
 void AddPostsUnderLock(const std::function<std::vector<Post>()>& choose,

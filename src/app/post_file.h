@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/settings.h"
+#include "pc/file_release.h"
 
 inline constexpr const char* kPostFileName = "scriv.dat";
 
@@ -56,8 +57,9 @@ bool PostFileTakesPosts();
 // Adds the caller's name and postTable.newPost to the post file and trims it; the board has
 // changed once it returns.
 void AppendPost();
-// Puts the newest posts of the file and the new post in the file's place, keeping maxPosts.
-void TrimPostFile();
+// Puts the newest posts of the file and the new post in the file's place, keeping maxPosts. The
+// old file is still on its way to its closer (pc/file_release.h) until the result ends.
+pc::ClosingFile TrimPostFile();
 // Under the post file's lock: choose() gives the posts to add after the file's own, read from
 // the file as it is then; they are written with the newest posts of the file, keeping maxPosts,
 // and afterCommit() runs once the file holds them (at once when choose() gives none, and the file

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <string>
 
 #include "pc/dos_files.h"
 #include "wall/echo_packet.h"
@@ -42,11 +44,39 @@ std::string SyncDirectory(const std::string& directory) {
   return Problem(directory, handle.IsOpen() ? errno : handle.error());
 }
 
-// Written under a name the tosser passes over and flushed, then linked in whole under its own,
-// so that not even a crash leaves a packet cut short under its name.
-std::string WritePacketFile(const std::string& directory, const std::string& name,
-                            const std::string& packet) {
-  const std::string finalPath = directory + "/" + name;
+// Links the unnamed file in under the name: by its descriptor where the door may, else through
+// /proc; false (errno set) when neither works.
+bool LinkUnnamed(const PosixFile& file, const std::string& path) {
+  if (linkat(file.fd(), "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  const std::string self = "/proc/self/fd/" + std::to_string(file.fd());
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Whether an unnamed file could not be had or linked in because the system has none, or no
+// /proc to link one through; the named way is then taken.
+bool UnnamedFilesMissing(int number) {
+  return number == EOPNOTSUPP || number == EISDIR || number == EINVAL || number == ENOENT;
+}
+
+// Written into a file without a name and flushed, then linked in whole under its own, so that
+// not even a crash leaves a packet cut short under its name. Nothing where unnamed files are
+// missing; otherwise "" when it worked, or the problem.
+std::optional<std::string> WriteUnnamedPacket(const std::string& directory,
+                                              const std::string& finalPath,
+                                              const std::string& packet) {
+  const PosixFile file(directory, O_WRONLY | O_TMPFILE);
+  if (!file.IsOpen()) {
+    if (UnnamedFilesMissing(file.error())) return std::nullopt;
+    return Problem(directory, file.error());
+  }
+  if (!file.WriteAt(0, packet) || !file.Flush()) return Problem(finalPath, errno);
+  if (LinkUnnamed(file, finalPath)) return "";
+  if (UnnamedFilesMissing(errno)) return std::nullopt;
+  return Problem(finalPath, errno);
+}
+
+// The same under a name the tosser passes over, for file systems without unnamed files.
+std::string WriteNamedPacket(const std::string& finalPath, const std::string& packet) {
   const std::string temporary = finalPath + ".tmp";
   const PosixFile file(temporary, O_WRONLY | O_CREAT | O_TRUNC);
   if (!file.IsOpen()) return Problem(temporary, file.error());
@@ -56,6 +86,14 @@ std::string WritePacketFile(const std::string& directory, const std::string& nam
   else if (link(temporary.c_str(), finalPath.c_str()) != 0)
     problem = Problem(finalPath, errno);
   unlink(temporary.c_str());
+  return problem;
+}
+
+std::string WritePacketFile(const std::string& directory, const std::string& name,
+                            const std::string& packet) {
+  const std::string finalPath = directory + "/" + name;
+  const std::optional<std::string> unnamed = WriteUnnamedPacket(directory, finalPath, packet);
+  std::string problem = unnamed ? *unnamed : WriteNamedPacket(finalPath, packet);
   if (!problem.empty()) return problem;
   problem = SyncDirectory(directory);
   // A packet whose name could not be flushed is taken back: the post stays queued and goes

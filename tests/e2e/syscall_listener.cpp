@@ -9,29 +9,13 @@
 #include <unistd.h>
 
 #include <cstddef>
-#include <cstring>
 #include <vector>
 
+#include "pc/linux/descriptor_passing.h"
+
 namespace e2e {
-namespace {
 
-// A message of one byte with room for one descriptor.
-struct DescriptorMessage {
-  DescriptorMessage() {
-    message.msg_iov = &data;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-  }
-  char control[CMSG_SPACE(sizeof(int))] = {};
-  char byte = 0;
-  iovec data{&byte, 1};
-  msghdr message{};
-};
-
-}  // namespace
-
-void SendSyscallListener(int channel, std::initializer_list<long> syscallNumbers) {
+void SendSyscallListener(int channel, const std::vector<long>& syscallNumbers) {
   // Each number jumps to the notification at the end: past the jumps after it and the allow.
   std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
   auto past = static_cast<unsigned char>(syscallNumbers.size());
@@ -46,25 +30,11 @@ void SendSyscallListener(int channel, std::initializer_list<long> syscallNumbers
   const int listener = static_cast<int>(
       syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &program));
   if (listener < 0) _exit(125);
-  DescriptorMessage sent;
-  msghdr& message = sent.message;
-  cmsghdr* rights = CMSG_FIRSTHDR(&message);
-  rights->cmsg_level = SOL_SOCKET;
-  rights->cmsg_type = SCM_RIGHTS;
-  rights->cmsg_len = CMSG_LEN(sizeof(int));
-  std::memcpy(CMSG_DATA(rights), &listener, sizeof listener);
-  if (sendmsg(channel, &message, 0) != 1) _exit(125);
+  if (!pc::SendDescriptor(channel, listener)) _exit(125);
 }
 
 int ReceiveSyscallListener(int channel) {
-  DescriptorMessage received;
-  msghdr& message = received.message;
-  if (recvmsg(channel, &message, MSG_CMSG_CLOEXEC) != 1) return -1;
-  const cmsghdr* rights = CMSG_FIRSTHDR(&message);
-  if (rights == nullptr || rights->cmsg_type != SCM_RIGHTS) return -1;
-  int listener = -1;
-  std::memcpy(&listener, CMSG_DATA(rights), sizeof listener);
-  return listener;
+  return pc::ReceiveDescriptor(channel);
 }
 
 std::optional<seccomp_notif> NextHeldCall(int listener, int timeoutMs) {

@@ -5,15 +5,15 @@
 #include <linux/seccomp.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace e2e {
 
 // In the door's process, as its last step before it starts: every call of the system calls
 // numbered so goes to a listener, sent to the test over channel (a SOCK_SEQPACKET socket). Ends
 // the process with 125 when that cannot be done.
-void SendSyscallListener(int channel, std::initializer_list<long> syscallNumbers);
+void SendSyscallListener(int channel, const std::vector<long>& syscallNumbers);
 // The listener, in the test; -1 when none came.
 int ReceiveSyscallListener(int channel);
 

@@ -10,10 +10,11 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "e2e/board_steps.h"
 #include "e2e/door_process.h"
-#include "e2e/failed_flushes.h"
+#include "e2e/held_calls.h"
 #include "support/jam_format.h"
 #include "wall/echo_packet.h"
 #include "wall/jam_writer.h"
@@ -74,7 +75,16 @@ TEST_F(WallBoard, APostSavedGoesIntoTheBaseAsALocalEchoMessageNotSent) {
   EXPECT_EQ(base.index[0].toCrc, jam_format::Crc("IBBS1LINE"));
 }
 
-TEST_F(WallBoard, APostSavedGoesAsOnePacketIntoTheOutbound) {
+// Whether the outbound's file system has unnamed files: without, the packet is written under a
+// temporary name first.
+class WallPacketBoard : public WallBoard, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WallPacketBoard, APostSavedGoesAsOnePacketIntoTheOutbound) {
+  std::optional<HeldCalls> held;
+  if (!GetParam()) {
+    held.emplace(std::vector{RefusedUnnamedFiles()});
+    options.lastStep = held->DoorStep();
+  }
   fs::create_directory(dir.path() / "toss");
   dir.Write("wall.cfg",
             "address = 21:1/999\noutbound = toss\nuplink = 21:1/100\nsource = Board A\n");
@@ -94,6 +104,10 @@ TEST_F(WallBoard, APostSavedGoesAsOnePacketIntoTheOutbound) {
   EXPECT_EQ(reading.problem, "");
   EXPECT_EQ(messages, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Wall, WallPacketBoard, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "UnnamedFiles" : "NoUnnamedFiles";
+});
 
 TEST_F(WallBoard, TheEventsSyncTakesOtherBoardsMessagesAndTheNextCallerSeesThem) {
   dir.Write("wall.cfg", "address = 21:1/999\njam = fsx_dat\n");
@@ -186,9 +200,10 @@ constexpr const char* kPacketWay = "address = 21:1/999\noutbound = toss\nuplink 
 struct FailedHandOverCase {
   const char* name;
   const char* wallConfig;
-  const char* failingFlushOf;  // the end of the path whose flush fails; none when empty
-  bool fullDisk;               // the base's header file has no room for one more message
-  const char* told;            // what the sysop is told failed
+  const char* failingFlushOf;        // the end of the path whose flush fails; none when empty
+  bool fullDisk;                     // the base's header file has no room for one more message
+  const char* told;                  // what the sysop is told failed
+  bool unnamedFilesRefused = false;  // the file system has no unnamed files
 };
 void PrintTo(const FailedHandOverCase& c, std::ostream* os) {
   *os << c.name;
@@ -232,10 +247,13 @@ TEST_P(WallHandOverFails, ThePostIsQueuedTheEchoLeftAsItWasAndTheNextSaveHandsBo
   dir.Write("wall.cfg", GetParam().wallConfig);
   AnotherEchoMessageIsInTheBase();
   const std::map<fs::path, std::string> before = EchoFiles();
-  std::optional<FailedFlushes> failing;
-  if (*GetParam().failingFlushOf != '\0') {
-    failing.emplace(GetParam().failingFlushOf);
-    options.lastStep = failing->DoorStep();
+  std::vector<CallRule> rules;
+  if (*GetParam().failingFlushOf != '\0') rules.push_back(FailedFlushes(GetParam().failingFlushOf));
+  if (GetParam().unnamedFilesRefused) rules.push_back(RefusedUnnamedFiles());
+  std::optional<HeldCalls> held;
+  if (!rules.empty()) {
+    held.emplace(rules);
+    options.lastStep = held->DoorStep();
   }
   // The post file, with the new post, and the other files fit; the base's headers do not.
   if (GetParam().fullDisk) options.fileSizeLimit = fs::file_size(dir.path() / "fsx_dat.jhr") + 10;
@@ -266,8 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
                                          "fsx_dat.jdx: Input/output error"},
                       FailedHandOverCase{"BaseHeadersFull", kJamWay, "", true,
                                          "fsx_dat.jhr: File too large"},
-                      FailedHandOverCase{"PacketFlush", kPacketWay, ".pkt.tmp", false,
-                                         ".pkt.tmp: Input/output error"},
+                      // An unnamed file's path, as /proc tells it.
+                      FailedHandOverCase{"PacketFlush", kPacketWay, " (deleted)", false,
+                                         ".pkt: Input/output error"},
+                      FailedHandOverCase{"NamedPacketFlush", kPacketWay, ".pkt.tmp", false,
+                                         ".pkt.tmp: Input/output error", true},
                       FailedHandOverCase{"OutboundDirectoryFlush", kPacketWay, "toss", false,
                                          "toss: Input/output error"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 #include <vector>
+
+#include "pc/linux/descriptor_passing.h"
 
 namespace pc {
 
@@ -50,29 +53,20 @@ void WaitForTheEndOf(pid_t parent) {
   _exit(0);
 }
 
-// The child: starts the grandchild, reports its number and ends once the door has let the file
-// go and has a pidfd of the grandchild. Until this process ends the grandchild is not reaped, so
-// its number cannot name another.
+// The child: starts the grandchild, sends the door a pidfd of it and ends. The pidfd is made here,
+// where the grandchild cannot have been reaped yet, so it names no other process.
 [[noreturn]] void StartCloser(int fd, int report) {
   const pid_t self = getpid();
   const pid_t closer = fork();
   if (closer == 0) CloseAlone(fd, self);
-  if (closer > 0 && write(report, &closer, sizeof closer) == sizeof closer) {
-    char ignored;
-    while (read(report, &ignored, 1) < 0 && errno == EINTR) {
-    }
-  }
+  const int pidfd = closer > 0 ? static_cast<int>(syscall(SYS_pidfd_open, closer, 0)) : -1;
+  if (pidfd >= 0) SendDescriptor(report, pidfd);
   _exit(0);
 }
 
+// The pidfd the child sent, kept for WaitForBackgroundCloses; none where the child sent none.
 void WatchCloser(int report) {
-  pid_t closer = 0;
-  ssize_t got;
-  while ((got = read(report, &closer, sizeof closer)) < 0 && errno == EINTR) {
-  }
-  if (got != sizeof closer) return;
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, closer, 0));
-  if (pidfd >= 0) closers.push_back(pidfd);
+  if (const int pidfd = ReceiveDescriptor(report); pidfd >= 0) closers.push_back(pidfd);
 }
 
 void Reap(pid_t child) {
@@ -92,7 +86,7 @@ pid_t ForkWithSignalsBlocked() {
 
 }  // namespace
 
-void CloseInBackground(int fd) {
+ClosingFile::ClosingFile(int fd) {
   int channel[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, channel) != 0) {
     close(fd);
@@ -104,10 +98,38 @@ void CloseInBackground(int fd) {
     StartCloser(fd, channel[1]);
   }
   close(channel[1]);
-  if (child > 0) WatchCloser(channel[0]);
-  close(fd);          // before the child ends: the last reference only where no closer started
-  close(channel[0]);  // the child's sign to end
-  if (child > 0) Reap(child);
+  // The child and its closer hold the file now, until after the child has ended; only where no
+  // child started is this the last reference.
+  close(fd);
+  if (child < 0) {
+    close(channel[0]);
+    return;
+  }
+  child_ = child;
+  report_ = channel[0];
+}
+
+ClosingFile::~ClosingFile() {
+  Finish();
+}
+
+ClosingFile::ClosingFile(ClosingFile&& other) noexcept
+    : child_(std::exchange(other.child_, 0)), report_(std::exchange(other.report_, -1)) {}
+
+ClosingFile& ClosingFile::operator=(ClosingFile&& other) noexcept {
+  if (this != &other) {
+    Finish();
+    child_ = std::exchange(other.child_, 0);
+    report_ = std::exchange(other.report_, -1);
+  }
+  return *this;
+}
+
+void ClosingFile::Finish() {
+  if (child_ == 0) return;
+  WatchCloser(report_);
+  close(std::exchange(report_, -1));
+  Reap(std::exchange(child_, 0));
 }
 
 void WaitForBackgroundCloses() {

@@ -191,7 +191,7 @@ int FileReplacement::Commit() {
     return Fail(DosErrorFromErrno(errno, DosAccess::kWrite), targetPath_);
   committed_ = true;
   const bool flushed = FlushDirectory(DirectoryOf(targetPath_));
-  if (oldFd_ >= 0) CloseInBackground(std::exchange(oldFd_, -1));
+  if (oldFd_ >= 0) oldFile_ = ClosingFile(std::exchange(oldFd_, -1));
   if (!flushed) return Fail(dos_error::kDiskWrite, targetPath_);
   return 0;
 }

@@ -6,7 +6,8 @@
 //
 // The old file is held open from when it is found under the lock, so that the rename only takes
 // its name; its blocks are freed when that descriptor is closed in the background after the
-// directory is flushed (pc/file_release.h), not while the caller waits.
+// directory is flushed (pc/file_release.h), not while the caller waits. The closer's start ends
+// with the replacement, or later where the caller takes it over.
 //
 // A file shared through a symbolic link is replaced where the link points, also when nothing is
 // there yet; the link stays.
@@ -14,8 +15,10 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "pc/dos_files.h"
+#include "pc/file_release.h"
 #include "pc/linux/file_lock.h"
 
 namespace pc {
@@ -39,6 +42,9 @@ class FileReplacement {
   // Flushes the new file to disk and puts it in the old one's place. A DOS error number, 0 when
   // the file now holds the new content.
   int Commit();
+  // The old file on its way to its closer once Commit let it go, for the caller to keep while it
+  // does other work; empty before.
+  ClosingFile TakeOldFile() { return std::move(oldFile_); }
 
  private:
   void FindTarget(const std::string& dosName);
@@ -50,6 +56,7 @@ class FileReplacement {
   std::string targetPath_;
   std::optional<struct stat> target_;  // the old file's status, when there is one
   int oldFd_ = -1;                     // the old file, held until Commit lets it go
+  ClosingFile oldFile_;                // and then
   std::string newPath_;
   int newFd_ = -1;
   bool committed_ = false;
