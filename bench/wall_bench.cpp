@@ -4,8 +4,8 @@
 // a save with the wall on, the JAM way and the packet way, beside a save without it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,14 +131,24 @@ double BytesRead() {
   return 0;
 }
 
+// The process's peak resident memory since the last ResetPeakResident, in KiB.
 double PeakResidentKb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss);
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("VmHWM:")) return std::stod(line.substr(line.find_first_of("0123456789")));
+  return 0;
+}
+
+// Starts the peak afresh at what is resident now, whatever benchmark ran before: the heap's free
+// pages go back first, so that what a sync takes shows whether or not one ran before.
+void ResetPeakResident() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_FirstSync(benchmark::State& state) {
   WallBench bench(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  ResetPeakResident();
   const double peakBefore = PeakResidentKb();
   for (auto _ : state) {
     state.PauseTiming();

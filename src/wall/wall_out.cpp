@@ -161,10 +161,11 @@ std::string HandOverPost(const WallConfig& config, const std::string& source, co
     if (problem.empty()) ++sent;
   }
   queue.posts.erase(queue.posts.begin(), queue.posts.begin() + static_cast<std::ptrdiff_t>(sent));
-  // wall.que is rewritten only when a post stays in it or left it; the serial it keeps too goes
-  // there as well when the lock file could not take it.
+  // wall.que is rewritten only when a post stays in it or left it, or when it is not there: a
+  // name that is not there is looked for in the whole directory, without regard to case. The
+  // serial it keeps goes there as well when the lock file could not take it.
   const bool serialKept = WriteNextSerial(lock, queue.nextSerial);
-  if (!queuedBefore && queue.posts.empty() && serialKept) return "";
+  if (!queuedBefore && queue.posts.empty() && serialKept && queue.found) return "";
   const std::string queueProblem = WriteQueue(queue);
   return problem.empty() ? queueProblem : problem;
 }

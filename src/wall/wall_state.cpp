@@ -3,9 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "pc/dos_files.h"
@@ -18,11 +19,11 @@ namespace {
 // Every serial in as many digits, so that each overwrites the last whole.
 constexpr int kSerialDigits = 10;
 
-std::string ReadWhole(const char* name) {
-  std::ifstream file(pc::ResolveDosPath(name), std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
+// The whole file; nothing when it does not open.
+std::optional<std::string> ReadWhole(const char* name) {
+  const PosixFile file(pc::ResolveDosPath(name), O_RDONLY);
+  if (!file.IsOpen()) return std::nullopt;
+  return file.ReadAt(0, static_cast<std::size_t>(std::max<int64_t>(file.Size(), 0)));
 }
 
 std::string WriteWhole(const char* name, const std::string& content) {
@@ -76,7 +77,9 @@ void TakenMark::Add(uint64_t key) {
 
 PostQueue ReadQueue() {
   PostQueue queue;
-  std::istringstream lines(ReadWhole(kQueueName));
+  const std::optional<std::string> content = ReadWhole(kQueueName);
+  queue.found = content.has_value();
+  std::istringstream lines(content.value_or(""));
   std::string line;
   if (std::getline(lines, line)) queue.nextSerial = static_cast<uint32_t>(Number(line));
   while (std::getline(lines, line)) {
@@ -110,7 +113,7 @@ bool WriteNextSerial(const PosixFile& lock, uint32_t serial) {
 
 TakenMark ReadMark() {
   TakenMark mark;
-  std::istringstream lines(ReadWhole(kMarkName));
+  std::istringstream lines(ReadWhole(kMarkName).value_or(""));
   std::string line;
   if (std::getline(lines, line)) {
     const std::vector<std::string> parts = Split(line, ' ');
@@ -124,7 +127,7 @@ TakenMark ReadMark() {
 }
 
 void ReadTakenKeys(TakenMark& mark) {
-  std::istringstream lines(ReadWhole(kKeysName));
+  std::istringstream lines(ReadWhole(kKeysName).value_or(""));
   std::string line;
   while (std::getline(lines, line))
     mark.Add(Number(line, 16));

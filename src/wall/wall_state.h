@@ -26,6 +26,7 @@ struct QueuedPost {
 struct PostQueue {
   uint32_t nextSerial = 0;
   std::vector<QueuedPost> posts;  // oldest first
+  bool found = false;             // wall.que was there
 };
 
 // The messages taken: where the base was read to, and the keys of what was taken.

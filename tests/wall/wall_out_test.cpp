@@ -1,18 +1,15 @@
 // Posts handed over one after another: each has a serial of its own, after the last one given
-// and the clock, whichever is later, and wall.que is written only while a post waits in it.
+// and the clock, whichever is later, and wall.que holds a post only while it waits.
 #include "wall/wall_out.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 
 #include "app/board_test.h"
 #include "support/jam_format.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int64_t kNow = 1798800000;
 
@@ -67,7 +64,7 @@ TEST_F(WallOutTest, TheSerialFollowsTheOneThatAQueueOfAnEarlierVersionKept) {
 
 TEST_F(WallOutTest, WallQueHoldsAPostOnlyUntilItIsHandedOver) {
   ASSERT_EQ(HandOver("one", kNow), "");
-  EXPECT_FALSE(fs::exists("wall.que"));
+  EXPECT_EQ(ReadFile("wall.que").find("\tAnn\t"), std::string::npos) << ReadFile("wall.que");
 
   config.jam = "missing/fsx_dat";
   EXPECT_NE(HandOver("two", kNow), "");
