@@ -56,7 +56,7 @@ class FileReplacement {
   std::string targetPath_;
   std::optional<struct stat> target_;  // the old file's status, when there is one
   int oldFd_ = -1;                     // the old file, held until Commit lets it go
-  ClosingFile oldFile_;                // and then
+  ClosingFile oldFile_;                // then on its way to its closer
   std::string newPath_;
   int newFd_ = -1;
   bool committed_ = false;
