@@ -202,12 +202,7 @@ class PortCalls {
   template <class Device, uint16_t kOffset>
   [[gnu::always_inline]] uint8_t In(uint16_t base) {
     machine_.RunHardwareBetweenCalls();
-    Device* device = machine_.ports.DeviceWithOwnReadAt<Device, kOffset>(base);
-    if (!device) [[unlikely]]
-      return Noted(machine_.ports.In(static_cast<uint16_t>(base + kOffset)));
-    const uint8_t value = device->ReadRegister(kOffset);
-    machine_.NoteRead(Device::IsPolled(kOffset));
-    return value;
+    return Noted(machine_.ports.InAt<Device, kOffset>(base));
   }
   template <class Device, uint16_t kOffset>
   [[gnu::always_inline]] void Out(uint16_t base, uint8_t value) {

@@ -97,7 +97,7 @@ class PortBus {
     return static_cast<Device*>(owner);
   }
   template <class Device, uint16_t kOffset>
-  Reading InAt(uint16_t base) {
+  [[gnu::always_inline]] Reading InAt(uint16_t base) {
     if (Device* device = DeviceWithOwnReadAt<Device, kOffset>(base)) [[likely]]
       return {device->ReadRegister(kOffset), Device::IsPolled(kOffset)};
     return In(static_cast<uint16_t>(base + kOffset));
