@@ -57,7 +57,7 @@ JamReader::JamReader(const std::string& basePath)
       {&header_, kHeaderExt}, {&text_, kTextExt}, {&index_, kIndexExt}};
   for (const auto& [file, ext] : files)
     if (!file->IsOpen()) {
-      openProblem_ = basePath + ext + ": " + SystemError(file->error());
+      openProblem_ = FileProblem(basePath + ext, file->error());
       return;
     }
   const std::string base = header_.ReadAt(0, kBaseHeaderSize);

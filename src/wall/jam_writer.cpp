@@ -166,9 +166,7 @@ class OpenBase {
     return failure_;
   }
 
-  std::string Problem(const char* ext, int number) {
-    return basePath_ + ext + ": " + SystemError(number);
-  }
+  std::string Problem(const char* ext, int number) { return FileProblem(basePath_ + ext, number); }
 
   std::string basePath_;
   PosixFile header_, text_, index_;

@@ -79,8 +79,8 @@ bool PosixFile::LockFirstByte() const {
   return true;
 }
 
-std::string SystemError(int number) {
-  return std::strerror(number);
+std::string FileProblem(const std::string& path, int number) {
+  return path + ": " + std::strerror(number);
 }
 
 }  // namespace wall

@@ -41,7 +41,7 @@ class PosixFile {
   int error_ = 0;
 };
 
-// The text of errno, for the sysop's message.
-std::string SystemError(int number);
+// What went wrong with a file, for the sysop's message: its path and the text of errno.
+std::string FileProblem(const std::string& path, int number);
 
 }  // namespace wall

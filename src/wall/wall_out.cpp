@@ -34,14 +34,10 @@ std::string Hex8(uint32_t value) {
   return text;
 }
 
-std::string Problem(const std::string& path, int number) {
-  return path + ": " + SystemError(number);
-}
-
 std::string SyncDirectory(const std::string& directory) {
   const PosixFile handle(directory, O_RDONLY | O_DIRECTORY);
   if (handle.IsOpen() && fsync(handle.fd()) == 0) return "";
-  return Problem(directory, handle.IsOpen() ? errno : handle.error());
+  return FileProblem(directory, handle.IsOpen() ? errno : handle.error());
 }
 
 // Links the unnamed file in under the name: by its descriptor where the door may, else through
@@ -67,24 +63,24 @@ std::optional<std::string> WriteUnnamedPacket(const std::string& directory,
   const PosixFile file(directory, O_WRONLY | O_TMPFILE);
   if (!file.IsOpen()) {
     if (UnnamedFilesMissing(file.error())) return std::nullopt;
-    return Problem(directory, file.error());
+    return FileProblem(directory, file.error());
   }
-  if (!file.WriteAt(0, packet) || !file.Flush()) return Problem(finalPath, errno);
+  if (!file.WriteAt(0, packet) || !file.Flush()) return FileProblem(finalPath, errno);
   if (LinkUnnamed(file, finalPath)) return "";
   if (UnnamedFilesMissing(errno)) return std::nullopt;
-  return Problem(finalPath, errno);
+  return FileProblem(finalPath, errno);
 }
 
 // The same under a name the tosser passes over, for file systems without unnamed files.
 std::string WriteNamedPacket(const std::string& finalPath, const std::string& packet) {
   const std::string temporary = finalPath + ".tmp";
   const PosixFile file(temporary, O_WRONLY | O_CREAT | O_TRUNC);
-  if (!file.IsOpen()) return Problem(temporary, file.error());
+  if (!file.IsOpen()) return FileProblem(temporary, file.error());
   std::string problem;
   if (!file.WriteAt(0, packet) || !file.Flush())
-    problem = Problem(temporary, errno);
+    problem = FileProblem(temporary, errno);
   else if (link(temporary.c_str(), finalPath.c_str()) != 0)
-    problem = Problem(finalPath, errno);
+    problem = FileProblem(finalPath, errno);
   unlink(temporary.c_str());
   return problem;
 }
@@ -145,8 +141,8 @@ std::string TzUtc(int64_t now) {
 std::string HandOverPost(const WallConfig& config, const std::string& source, const Post& post,
                          int64_t now) {
   PosixFile lock(pc::ResolveDosPath(kQueueLockName), O_RDWR | O_CREAT);
-  if (!lock.IsOpen()) return Problem(kQueueLockName, lock.error());
-  if (!lock.LockFirstByte()) return Problem(kQueueLockName, errno);
+  if (!lock.IsOpen()) return FileProblem(kQueueLockName, lock.error());
+  if (!lock.LockFirstByte()) return FileProblem(kQueueLockName, errno);
   PostQueue queue = ReadQueue();
   const bool queuedBefore = !queue.posts.empty();
   // Serials never repeat: they follow the last one and the clock, whichever is later.

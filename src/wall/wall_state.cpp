@@ -31,17 +31,17 @@ std::string WriteWhole(const char* name, const std::string& content) {
   const std::string temporary = path + ".new";
   {
     PosixFile file(temporary, O_WRONLY | O_CREAT | O_TRUNC);
-    if (!file.IsOpen()) return temporary + ": " + SystemError(file.error());
+    if (!file.IsOpen()) return FileProblem(temporary, file.error());
     if (!file.WriteAt(0, content) || fsync(file.fd()) != 0) {
       const int number = errno;
       unlink(temporary.c_str());
-      return temporary + ": " + SystemError(number);
+      return FileProblem(temporary, number);
     }
   }
   if (std::rename(temporary.c_str(), path.c_str()) != 0) {
     const int number = errno;
     unlink(temporary.c_str());
-    return path + ": " + SystemError(number);
+    return FileProblem(path, number);
   }
   return "";
 }
